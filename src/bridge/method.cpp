@@ -1,0 +1,76 @@
+#include "bridge/method.h"
+
+#include "convert/casters.h"
+#include "convert/errors.h"
+
+#include <QThread>
+
+#include <array>
+#include <vector>
+
+namespace vela {
+
+bool argumentsMatch(const QMetaMethod &method, const py::args &args)
+{
+    if (int(args.size()) != method.parameterCount())
+        return false;
+    for (int i = 0; i < method.parameterCount(); ++i)
+        if (!isConvertible(method.parameterType(i), args[i]))
+            return false;
+    return true;
+}
+
+py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
+{
+    if (kwargs && kwargs.size())
+        throw std::invalid_argument("Keyword arguments not supported.");
+    const int count = int(args.size());
+    if (count != method.parameterCount())
+        throw std::invalid_argument("Invalid number of arguments.");
+    std::vector<QVariant> values;
+    values.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int type = method.parameterType(i);
+        // A parameter of a type Qt does not know would receive no value at all.
+        if (type == QMetaType::UnknownType)
+            throw std::invalid_argument("Unsupported type");
+        values.push_back(toVariant(type, args[i]));
+    }
+    // Qt takes at most ten arguments; a method with more parameters refuses the call.
+    std::array<QGenericArgument, 10> arguments;
+    for (int i = 0; i < count && i < 10; ++i) {
+        const bool isVariant = method.parameterType(i) == QMetaType::QVariant;
+        arguments[size_t(i)] = QGenericArgument("QVariant", isVariant ? &values[size_t(i)] : values[size_t(i)].constData());
+    }
+    QVariant result;
+    const QGenericReturnArgument returnSlot = method.returnType() == QMetaType::Void
+        ? QGenericReturnArgument() : QGenericReturnArgument("QVariant", &result);
+    CallbackErrors errors;
+    method.invoke(object, Qt::DirectConnection, returnSlot, arguments[0], arguments[1], arguments[2], arguments[3],
+                  arguments[4], arguments[5], arguments[6], arguments[7], arguments[8], arguments[9]);
+    errors.rethrow();
+    return toPython(result.userType(), result);
+}
+
+QObject *liveTarget(const QPointer<QObject> &object, const char *className)
+{
+    if (!object)
+        throw std::runtime_error(std::string(className) + ": the Qt object has been deleted");
+    if (object->thread() != QThread::currentThread())
+        throw std::runtime_error(std::string(className) + ": the Qt object belongs to another thread");
+    return object.data();
+}
+
+void registerMethod(py::module_ &types)
+{
+    py::class_<Method>(types, "Method")
+        .def("__call__", [](const Method &self, py::args args, py::kwargs kwargs) {
+            QObject *object = liveTarget(self.object, "Method");
+            for (const QMetaMethod &method : self.methodList)
+                if (argumentsMatch(method, args))
+                    return callMetaMethod(object, method, args, kwargs);
+            throw std::invalid_argument("Invalid arguments for methods.");
+        });
+}
+
+} // namespace vela

@@ -1,0 +1,98 @@
+#include "bridge/objectptr.h"
+
+#include <QThread>
+
+namespace vela {
+
+namespace {
+
+bool isWrapperInstance(py::detail::instance *inst)
+{
+    auto *wrapperType = reinterpret_cast<PyTypeObject *>(py::detail::get_type_handle(typeid(QObject), false).ptr());
+    return wrapperType && PyType_IsSubtype(Py_TYPE(inst), wrapperType);
+}
+
+// Called when Qt destroys an object that has wrappers: drop them from pybind11's table of live
+// instances and mark them unregistered, as pybind11 does when it deallocates an instance.
+void forgetWrappers(QObject *object)
+{
+    if (!interpreterAlive())
+        return;
+    py::gil_scoped_acquire gil;
+    auto &instances = py::detail::get_internals().registered_instances;
+    auto range = instances.equal_range(object);
+    for (auto it = range.first; it != range.second;) {
+        py::detail::instance *inst = it->second;
+        auto v_h = inst->get_value_and_holder();
+        if (isWrapperInstance(inst) && v_h.holder_constructed()
+            && v_h.holder<ObjectPtrBase>().object() == nullptr) {
+            v_h.set_instance_registered(false);
+            it = instances.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace
+
+ObjectPtrBase::ObjectPtrBase(QObject *object, bool owned) : raw_(object), object_(object), owned_(owned)
+{
+    track();
+}
+
+void ObjectPtrBase::track()
+{
+    if (forget_)
+        QObject::disconnect(forget_);
+    if (QObject *object = object_.data())
+        forget_ = QObject::connect(object, &QObject::destroyed, [object] { forgetWrappers(object); });
+}
+
+void retrackWrappers(QObject *object)
+{
+    auto range = py::detail::get_internals().registered_instances.equal_range(object);
+    for (auto it = range.first; it != range.second; ++it) {
+        auto v_h = it->second->get_value_and_holder();
+        if (isWrapperInstance(it->second) && v_h.holder_constructed())
+            v_h.holder<ObjectPtrBase>().track();
+    }
+}
+
+ObjectPtrBase::ObjectPtrBase(ObjectPtrBase &&other) noexcept
+    : raw_(other.raw_), object_(std::move(other.object_)), owned_(other.owned_), forget_(std::move(other.forget_))
+{
+    other.raw_ = nullptr;
+    other.object_.clear();
+    other.owned_ = false;
+}
+
+ObjectPtrBase::~ObjectPtrBase()
+{
+    if (forget_)
+        QObject::disconnect(forget_);
+    if (!owned_ || !object_)
+        return;
+    if (object_->thread() == QThread::currentThread())
+        delete object_.data();
+    else
+        object_->deleteLater();
+}
+
+QObject *liveObject(py::handle wrapper)
+{
+    auto *inst = reinterpret_cast<py::detail::instance *>(wrapper.ptr());
+    auto v_h = inst->get_value_and_holder();
+    QObject *object = v_h.holder_constructed() ? v_h.holder<ObjectPtrBase>().object() : nullptr;
+    if (!object) {
+        const std::string name = py::str(py::type::handle_of(wrapper).attr("__name__"));
+        throw std::runtime_error(name + ": the Qt object has been deleted");
+    }
+    if (object->thread() != QThread::currentThread()) {
+        const std::string name = py::str(py::type::handle_of(wrapper).attr("__name__"));
+        throw std::runtime_error(name + ": the Qt object belongs to another thread");
+    }
+    return object;
+}
+
+} // namespace vela

@@ -1,0 +1,60 @@
+// The holder of every Python wrapper of a QObject. It follows the object with a guarded pointer,
+// deletes it only when the wrapper created it and it is still alive, and when Qt destroys the
+// object first it takes the object's wrappers out of pybind11's instance table, so a new object
+// at the same address never gets a dead wrapper.
+#pragma once
+
+#include "convert/python.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace vela {
+
+class ObjectPtrBase {
+public:
+    ObjectPtrBase(QObject *object, bool owned);
+    ObjectPtrBase(ObjectPtrBase &&other) noexcept;
+    ObjectPtrBase(const ObjectPtrBase &) = delete;
+    ObjectPtrBase &operator=(const ObjectPtrBase &) = delete;
+    ~ObjectPtrBase();
+
+    QObject *object() const { return object_.data(); }
+
+    // Follows the object's destruction (again, after its connections were all cut).
+    void track();
+
+protected:
+    QObject *raw_;
+
+private:
+    QPointer<QObject> object_;
+    bool owned_;
+    QMetaObject::Connection forget_;
+};
+
+template <class T>
+class ObjectPtr : public ObjectPtrBase {
+public:
+    // A wrapper of an object that Qt owns.
+    explicit ObjectPtr(T *object) : ObjectPtrBase(object, false) {}
+    // A wrapper that owns the object it was constructed with.
+    static ObjectPtr owning(T *object) { return ObjectPtr(object, true); }
+
+    // The address the wrapper was made for; pybind11 reads it only while the object lives.
+    T *get() const { return static_cast<T *>(raw_); }
+
+private:
+    ObjectPtr(T *object, bool owned) : ObjectPtrBase(object, owned) {}
+};
+
+// The live object behind a wrapper instance, checked for the calling thread; raises RuntimeError
+// naming the Python class when the object is gone or belongs to another thread.
+QObject *liveObject(py::handle wrapper);
+
+// Re-establishes the destruction tracking of every wrapper of the object.
+void retrackWrappers(QObject *object);
+
+} // namespace vela
+
+PYBIND11_DECLARE_HOLDER_TYPE(T, vela::ObjectPtr<T>, true)

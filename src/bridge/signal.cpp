@@ -1,0 +1,134 @@
+#include "bridge/signal.h"
+
+#include "bridge/method.h"
+#include "bridge/objectptr.h"
+#include "convert/casters.h"
+#include "convert/errors.h"
+
+#include <QThread>
+
+#include <memory>
+
+namespace vela {
+
+Connection::Connection(QObject *sender, const QMetaMethod &signal, py::object callable)
+    : callable_(std::move(callable)), signal_(signal)
+{
+    if (!PyCallable_Check(callable_.ref().ptr()))
+        throw std::invalid_argument("Object not callable");
+    QByteArray slot = "receive(";
+    for (int i = 0; i < signal.parameterCount(); ++i)
+        slot += i ? ",void*&" : "void*&";
+    slot += ")";
+    const int slotIndex = metaObject()->indexOfMethod(slot.constData());
+    if (slotIndex < 0)
+        throw std::runtime_error("No slot for signal: " + signal.name().toStdString());
+    qtConnection_ = QMetaObject::connect(sender, signal.methodIndex(), this, slotIndex, Qt::DirectConnection);
+}
+
+Connection::~Connection()
+{
+    QObject::disconnect(qtConnection_);
+}
+
+void Connection::receive() { deliver({}); }
+void Connection::receive(void *&v1) { deliver({&v1}); }
+void Connection::receive(void *&v1, void *&v2) { deliver({&v1, &v2}); }
+void Connection::receive(void *&v1, void *&v2, void *&v3) { deliver({&v1, &v2, &v3}); }
+void Connection::receive(void *&v1, void *&v2, void *&v3, void *&v4) { deliver({&v1, &v2, &v3, &v4}); }
+void Connection::receive(void *&v1, void *&v2, void *&v3, void *&v4, void *&v5) { deliver({&v1, &v2, &v3, &v4, &v5}); }
+
+void Connection::deliver(std::initializer_list<void *> addresses)
+{
+    // Copy the arguments by their declared types while the emission still owns them.
+    std::vector<QVariant> arguments;
+    arguments.reserve(addresses.size());
+    int i = 0;
+    for (void *address : addresses) {
+        const int type = signal_.parameterType(i++);
+        arguments.push_back(type == QMetaType::QVariant ? *static_cast<const QVariant *>(address) : QVariant(type, address));
+    }
+    if (thread() == QThread::currentThread())
+        call(arguments);
+    else // emitted on another thread: the callable runs on the thread of its sender's tree
+        QMetaObject::invokeMethod(this, [this, arguments] { call(arguments); }, Qt::QueuedConnection);
+}
+
+void Connection::call(const std::vector<QVariant> &arguments)
+{
+    callFromQt([&] {
+        py::tuple args(arguments.size());
+        for (size_t i = 0; i < arguments.size(); ++i)
+            args[i] = toPython(arguments[i].userType(), arguments[i]);
+        callable_.ref()(*args);
+    });
+}
+
+namespace {
+
+Connections *connectionsOf(QObject *sender)
+{
+    return sender->findChild<Connections *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+SignalConnection connect(const Signal &self, py::object callable)
+{
+    QObject *sender = liveTarget(self.object, "Signal");
+    Connections *connections = connectionsOf(sender);
+    if (!connections) {
+        connections = new Connections;
+        connections->setParent(sender);
+    }
+    auto connection = std::make_unique<Connection>(sender, self.signal, std::move(callable));
+    connection->setParent(connections);
+    return SignalConnection{connection.release()};
+}
+
+bool disconnectCallable(const Signal &self, py::handle callable)
+{
+    Connections *connections = connectionsOf(liveTarget(self.object, "Signal"));
+    if (!connections)
+        return false;
+    int removed = 0;
+    for (Connection *connection : connections->findChildren<Connection *>()) {
+        if (connection->callable().ref().is(callable)) {
+            delete connection;
+            ++removed;
+        }
+    }
+    return removed > 0;
+}
+
+int disconnectAll(const Signal &self)
+{
+    QObject *sender = liveTarget(self.object, "Signal");
+    QObject::disconnect(sender, nullptr, nullptr, nullptr);
+    retrackWrappers(sender); // cutting every connection also cut the one that follows the wrappers
+    Connections *connections = connectionsOf(sender);
+    if (!connections)
+        return 0;
+    const int count = connections->findChildren<Connection *>().size();
+    delete connections;
+    return count;
+}
+
+} // namespace
+
+void registerSignal(py::module_ &types)
+{
+    py::class_<Signal>(types, "Signal")
+        .def("__call__", [](const Signal &self, py::args args, py::kwargs kwargs) {
+            callMetaMethod(liveTarget(self.object, "Signal"), self.signal, args, kwargs);
+        })
+        .def("connect", connect)
+        .def("disconnect", disconnectCallable)
+        .def("disconnect", disconnectAll);
+
+    py::class_<SignalConnection>(types, "SignalConnection")
+        .def("disconnect", [](SignalConnection &self) {
+            delete self.target.data();
+            self.target.clear();
+        });
+}
+
+} // namespace vela

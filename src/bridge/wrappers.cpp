@@ -1,0 +1,126 @@
+// QMetaObject and QObject: every Qt object seen from Python, with attribute access through Qt.
+#include "bridge/wrappers.h"
+
+#include "bridge/method.h"
+#include "bridge/signal.h"
+#include "convert/casters.h"
+#include "convert/errors.h"
+
+#include <QQmlProperty>
+
+namespace vela {
+
+namespace {
+
+py::object latin1(const char *text) { return py::reinterpret_steal<py::object>(PyUnicode_DecodeLatin1(text, Py_ssize_t(qstrlen(text)), nullptr)); }
+
+// The signatures of the signals, or of the methods and slots, in index order.
+py::list signatures(const QMetaObject &meta, bool signalList)
+{
+    py::list list;
+    for (int i = 0; i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if ((method.methodType() == QMetaMethod::Signal) == signalList)
+            list.append(latin1(method.methodSignature().constData()));
+    }
+    return list;
+}
+
+QList<QMetaMethod> methodsNamed(QObject *object, const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    const QMetaObject *meta = object->metaObject();
+    QList<QMetaMethod> found;
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() == utf8)
+            found.append(method);
+    }
+    return found;
+}
+
+py::object getAttribute(py::handle self, const QString &name)
+{
+    QObject *object = liveObject(self);
+    const QQmlProperty property(object, name);
+    if (property.isProperty()) {
+        const QVariant value = property.read();
+        return toPython(value.userType(), value);
+    }
+    if (QObject *child = object->findChild<QObject *>(name, Qt::FindChildrenRecursively))
+        return objectToPython(child);
+    const QList<QMetaMethod> named = methodsNamed(object, name);
+    Method method{object, {}};
+    for (const QMetaMethod &m : named)
+        if (m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Slot)
+            method.methodList.append(m);
+    if (!method.methodList.isEmpty())
+        return py::cast(std::move(method));
+    for (const QMetaMethod &m : named)
+        if (m.methodType() == QMetaMethod::Signal)
+            return py::cast(Signal{object, m});
+    throw py::attribute_error(name.toStdString());
+}
+
+void setAttribute(QObject &object, const QString &name, py::handle value)
+{
+    QQmlProperty property(&object, name);
+    if (!property.isValid())
+        throw py::attribute_error(name.toStdString());
+    if (property.propertyTypeCategory() == QQmlProperty::Object)
+        throw py::attribute_error("Cannot assign property of type QObject");
+    if (property.propertyTypeCategory() == QQmlProperty::List)
+        throw py::attribute_error("Cannot assign property of type QQmlListProperty");
+    if (property.propertyTypeCategory() != QQmlProperty::Normal)
+        return; // a signal handler name
+    const QVariant converted = toVariant(property.propertyType(), value);
+    CallbackErrors errors;
+    property.write(converted);
+    errors.rethrow();
+}
+
+py::list findChildren(QObject &object, const QString &name, bool recursive)
+{
+    py::list list;
+    const auto options = recursive ? Qt::FindChildrenRecursively : Qt::FindDirectChildrenOnly;
+    for (QObject *child : object.findChildren<QObject *>(name, options))
+        list.append(objectToPython(child));
+    return list;
+}
+
+} // namespace
+
+void registerWrappers(py::module_ &module)
+{
+    constexpr auto reference = py::return_value_policy::reference;
+
+    py::class_<QMetaObject>(module, "QMetaObject")
+        .def_property_readonly("class_name", [](const QMetaObject &meta) { return latin1(meta.className()); })
+        .def_property_readonly("super_class", [](const QMetaObject &meta) { return meta.superClass(); }, reference)
+        .def("methods", [](const QMetaObject &meta) { return signatures(meta, false); })
+        .def("signals", [](const QMetaObject &meta) { return signatures(meta, true); })
+        .def("properties", [](const QMetaObject &meta) {
+            py::list list;
+            for (int i = 0; i < meta.propertyCount(); ++i)
+                list.append(latin1(meta.property(i).name()));
+            return list;
+        });
+
+    py::class_<QObject, ObjectPtr<QObject>>(module, "QObject")
+        .def(py::init([] { return ObjectPtr<QObject>::owning(new QObject); }))
+        .def("meta_object", [](QObject &object) { return object.metaObject(); }, reference)
+        .def_property("parent", [](QObject &object) { return object.parent(); },
+                      [](QObject &object, QObject *parent) { object.setParent(parent); }, reference)
+        .def("property", [](QObject &object, const char *name) { return object.property(name); })
+        .def("set_property", [](QObject &object, const char *name, const QVariant &value) {
+            CallbackErrors errors;
+            const bool written = object.setProperty(name, value);
+            errors.rethrow();
+            return written;
+        })
+        .def("find_children", findChildren)
+        .def("__getattr__", getAttribute)
+        .def("__setattr__", setAttribute);
+}
+
+} // namespace vela

@@ -1,0 +1,73 @@
+#include "convert/errors.h"
+
+namespace vela {
+
+namespace {
+
+thread_local CallbackErrors *innermost = nullptr;
+
+// The exception being handled, as a fetched Python error.
+py::error_already_set currentAsPythonError()
+{
+    try {
+        throw;
+    } catch (py::error_already_set &error) {
+        return std::move(error);
+    } catch (...) {
+        try {
+            py::detail::translate_exception(std::current_exception());
+        } catch (...) {
+            PyErr_SetString(PyExc_RuntimeError, "Unknown C++ exception");
+        }
+        return py::error_already_set();
+    }
+}
+
+void printWithTraceback(py::error_already_set &error)
+{
+    try {
+        py::module_::import("sys").attr("excepthook")(error.type(), error.value(), error.trace());
+    } catch (py::error_already_set &hookError) {
+        hookError.discard_as_unraisable("sys.excepthook");
+    }
+}
+
+} // namespace
+
+CallbackErrors::CallbackErrors() : outer_(innermost) { innermost = this; }
+
+CallbackErrors::~CallbackErrors() { innermost = outer_; }
+
+void CallbackErrors::rethrow()
+{
+    if (error_) {
+        py::error_already_set error = std::move(*error_);
+        error_.reset();
+        throw error;
+    }
+}
+
+bool keepForCaller()
+{
+    if (!innermost || innermost->error_)
+        return false;
+    innermost->error_ = std::make_unique<py::error_already_set>(currentAsPythonError());
+    return true;
+}
+
+void reportCallbackError()
+{
+    if (keepForCaller())
+        return;
+    py::error_already_set error = currentAsPythonError();
+    printWithTraceback(error);
+}
+
+void dropConverterError()
+{
+    if (keepForCaller())
+        return;
+    currentAsPythonError(); // fetched and released: the Python error indicator is clear again
+}
+
+} // namespace vela

@@ -1,0 +1,50 @@
+// Python errors raised while Qt is on the stack never unwind through Qt. A bound call that can make
+// Qt run Python code (emitting, invoking, writing a property, converting) opens a CallbackErrors
+// scope; errors raised in callbacks meanwhile are kept there and re-raised once Qt has returned.
+#pragma once
+
+#include "convert/python.h"
+
+#include <memory>
+
+namespace vela {
+
+class CallbackErrors {
+public:
+    CallbackErrors();
+    ~CallbackErrors();
+    CallbackErrors(const CallbackErrors &) = delete;
+    CallbackErrors &operator=(const CallbackErrors &) = delete;
+
+    // Raises the first error kept by this scope, if any.
+    void rethrow();
+
+private:
+    friend bool keepForCaller();
+    std::unique_ptr<py::error_already_set> error_;
+    CallbackErrors *outer_;
+};
+
+// For catch (...) handlers at a Qt entry point; the lock must be held. The exception becomes a
+// Python error, which the innermost open scope keeps; without one, it is printed with its
+// traceback through sys.excepthook and the program goes on.
+void reportCallbackError();
+
+// The same for converters that Qt runs: without an open scope the error is dropped.
+void dropConverterError();
+
+// Runs fn at a Qt entry point with the interpreter lock held; nothing escapes into Qt.
+template <class Fn>
+void callFromQt(Fn &&fn) noexcept
+{
+    if (!interpreterAlive())
+        return;
+    py::gil_scoped_acquire gil;
+    try {
+        fn();
+    } catch (...) {
+        reportCallbackError();
+    }
+}
+
+} // namespace vela

@@ -1,0 +1,59 @@
+#include "paint/canvasitem.h"
+
+#include "convert/errors.h"
+#include "paint/paint.h"
+#include "paint/painter.h"
+
+#include <QtQml>
+
+namespace vela {
+
+py::object CanvasItem::painter() const
+{
+    py::object callable;
+    if (interpreterAlive()) {
+        py::gil_scoped_acquire gil;
+        callable = callable_.get();
+    }
+    return callable;
+}
+
+void CanvasItem::setPainter(const py::object &callable)
+{
+    bool changed = false;
+    callFromQt([&] {
+        if (!callable || !PyCallable_Check(callable.ptr()))
+            throw std::invalid_argument("Object not callable");
+        callable_ = Carried(callable);
+        changed = true;
+    });
+    if (!changed)
+        return;
+    Q_EMIT callbackChanged();
+    update(QRect());
+}
+
+void CanvasItem::paint(QPainter *painter)
+{
+    callFromQt([&] {
+        if (callable_.empty())
+            return;
+        const py::object callable = callable_.get(); // stays alive if the painter is replaced meanwhile
+        auto pass = std::make_shared<PaintPass>(PaintPass{painter});
+        py::object wrapper = py::cast(Painter(pass));
+        try {
+            callable(wrapper);
+        } catch (...) {
+            pass->active = false;
+            throw;
+        }
+        pass->active = false;
+    });
+}
+
+void registerCanvasView()
+{
+    qmlRegisterType<CanvasItem>("vela", 1, 0, "CanvasView");
+}
+
+} // namespace vela

@@ -1,0 +1,29 @@
+// CanvasView: an item painted by a Python callable on every repaint.
+#pragma once
+
+#include "convert/registry.h"
+
+#include <QQuickPaintedItem>
+
+namespace vela {
+
+class CanvasItem : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(py::object painter READ painter WRITE setPainter NOTIFY callbackChanged)
+public:
+    CanvasItem() = default;
+
+    // Reached from moc code, on any thread: both take the interpreter lock and never throw.
+    py::object painter() const;
+    void setPainter(const py::object &callable);
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void callbackChanged();
+
+private:
+    Carried callable_;
+};
+
+} // namespace vela

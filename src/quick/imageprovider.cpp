@@ -1,0 +1,35 @@
+#include "quick/imageprovider.h"
+
+#include "convert/casters.h"
+#include "convert/errors.h"
+
+namespace vela {
+
+PyQuickImageProvider::PyQuickImageProvider(py::object callable)
+    : QQuickImageProvider(QQmlImageProviderBase::Image), callable_(std::move(callable))
+{
+    if (!PyCallable_Check(callable_.ref().ptr()))
+        throw std::invalid_argument("Object not callable");
+}
+
+QImage PyQuickImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
+{
+    QImage image;
+    callFromQt([&] {
+        const py::object requested = requestedSize.width() < 0 || requestedSize.height() < 0
+            ? py::none() : pyFrom(requestedSize);
+        py::object result = callable_.ref()(pyFrom(id), requested);
+        const py::tuple answer = py::isinstance<py::tuple>(result) ? py::reinterpret_borrow<py::tuple>(result)
+                                                                   : py::reinterpret_steal<py::tuple>(PySequence_Tuple(result.ptr()));
+        if (!answer)
+            throw py::error_already_set();
+        const py::object picture = answer[0];
+        const py::object pictureSize = answer[1];
+        if (size)
+            *size = readSize(pictureSize);
+        image = imageFromArray(picture);
+    });
+    return image;
+}
+
+} // namespace vela

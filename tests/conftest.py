@@ -1,0 +1,33 @@
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+QML = os.path.join(HERE, "qml")
+
+
+@pytest.fixture(scope="session", autouse=True)
+def app():
+    """The one QGuiApplication of the test process."""
+    import vela_
+
+    application = vela_.QGuiApplication(["pytest"])
+    yield application
+
+
+def run_python(code, env=None, timeout=60):
+    """Runs code in a fresh interpreter (for cases that could crash or hang)."""
+    environment = dict(os.environ)
+    environment["PYTHONPATH"] = os.pathsep.join(p for p in sys.path if p)
+    environment.update(env or {})
+    return subprocess.run(
+        [sys.executable, "-c", textwrap.dedent(code)],
+        capture_output=True, text=True, timeout=timeout, env=environment, cwd=HERE,
+    )
+
+
+def qml_path(name):
+    return os.path.join(QML, name)
