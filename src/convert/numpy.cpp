@@ -7,8 +7,8 @@ void importNumpy()
 {
     if (_import_array() < 0) {
         PyErr_Print();
-        PyErr_SetString(PyExc_ImportError, "numpy.core.multiarray failed to import");
-        throw py::error_already_set();
+        // The module entry turns a standard exception into an ImportError with its text.
+        throw std::runtime_error("numpy.core.multiarray failed to import");
     }
 }
 

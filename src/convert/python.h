@@ -14,7 +14,7 @@ namespace py = pybind11;
 
 namespace vela {
 
-// Binds numpy's array interface table; raises ImportError the way numpy's import_array does.
+// Binds numpy's array interface table; on failure prints numpy's error and throws.
 void importNumpy();
 
 // False once the interpreter is gone or shutting down: code that Qt runs then must not touch Python.

@@ -1,0 +1,171 @@
+import datetime
+import sys
+
+import numpy as np
+import pytest
+
+import vela_
+import vela_test as t
+
+POINT_VECTOR = t.type_id("QVector<QPoint>")
+POINTF_VECTOR = t.type_id("QVector<QPointF>")
+V2_VECTOR = t.type_id("QVector<QVector2D>")
+V3_VECTOR = t.type_id("QVector<QVector3D>")
+V4_VECTOR = t.type_id("QVector<QVector4D>")
+HOLDER = t.type_id("ObjectHolder")
+PYOBJECT = t.type_id("py::object")
+JSVALUE = t.type_id("QJSValue")
+
+
+@pytest.mark.parametrize("type_id, value, expected", [
+    (0, 5, "QVariant(Invalid)"),
+    (43, 5, "QVariant(Invalid)"),
+    (1, [], "QVariant(bool, false)"),
+    (1, [0], "QVariant(bool, true)"),
+    (2, True, "QVariant(int, 1)"),
+    (2, 3.99, "QVariant(int, 3)"),
+    (2, "12", "QVariant(int, 12)"),
+    (2, "2.5", "QVariant(int, 2)"),
+    (32, 2**40, "QVariant(long, 1099511627776)"),
+    (3, -1.0, "QVariant(uint, 4294967295)"),
+    (35, 2**63, "QVariant(ulong, 9223372036854775808)"),
+    (33, 2**16 + 5, "QVariant(short, 5)"),
+    (36, 65537, "QVariant(ushort, 1)"),
+    (34, 65, "QVariant(char, A)"),
+    (40, -1, "QVariant(signed char, -1)"),
+    (37, 300.7, "QVariant(uchar, 44)"),
+    (4, -2**63, "QVariant(qlonglong, -9223372036854775808)"),
+    (5, 2**64 - 1, "QVariant(qulonglong, 18446744073709551615)"),
+    (5, 1.8e19, "QVariant(qulonglong, 18000000000000000000)"),
+    (6, 3, "QVariant(double, 3)"),
+    (6, "1e3", "QVariant(double, 1000)"),
+    (38, 0.5, "QVariant(float, 0.5)"),
+    (10, "héllo", "QVariant(QString, \"héllo\")"),
+    (17, "http://x/a b", "QVariant(QUrl, QUrl(\"http://x/a b\"))"),
+    (12, b"abc", "QVariant(QByteArray, \"abc\")"),
+    (12, bytearray(b"abc"), "QVariant(QByteArray, \"abc\")"),
+    (12, memoryview(b"abc"), "QVariant(QByteArray, \"abc\")"),
+    (16, datetime.datetime(2020, 1, 2, 3, 4, 5, 6789), "QVariant(QDateTime, QDateTime(2020-01-02 03:04:05.006 UTC Qt::LocalTime))"),
+    (19, (10, 20, 30, 40), "QVariant(QRect, QRect(10,20 30x40))"),
+    (20, (1, 2, 3, 4), "QVariant(QRectF, QRectF(1,2 3x4))"),
+    (21, (3, 4), "QVariant(QSize, QSize(3, 4))"),
+    (22, (3.5, 4), "QVariant(QSizeF, QSizeF(3.5, 4))"),
+    (25, np.array([1, 2]), "QVariant(QPoint, QPoint(1,2))"),
+    (26, (1.5, 2), "QVariant(QPointF, QPointF(1.5,2))"),
+    (82, (1, 2), "QVariant(QVector2D, QVector2D(1, 2))"),
+    (83, (1, 2, 3), "QVariant(QVector3D, QVector3D(1, 2, 3))"),
+    (84, (1, 2, 3, 4), "QVariant(QVector4D, QVector4D(1, 2, 3, 4))"),
+    (85, (1, 2, 3, 4), "QVariant(QQuaternion, QQuaternion(scalar:1, vector:(2, 3, 4)))"),
+    (67, "red", "QVariant(QColor, QColor(ARGB 1, 1, 0, 0))"),
+    (71, [[1, 2], [3, 4]], "QVariant(QPolygon, QPolygon(QPoint(1,2)QPoint(3,4)))"),
+    (86, [[1.5, 2]], "QVariant(QPolygonF, QPolygonF(QPointF(1.5,2)))"),
+    (79, [[1, 0, 5], [0, 1, 7]], "QVariant(QMatrix, QMatrix(11=1 12=0 21=0 22=1 dx=5 dy=7))"),
+    (80, [[1, 0, 0], [0, 1, 0], [5, 7, 1]], "QVariant(QTransform, QTransform(type=TxTranslate, 11=1 12=0 13=0 21=0 22=1 23=0 31=5 32=7 33=1))"),
+    (39, None, "QVariant(QObject*, QObject(0x0))"),
+])
+def test_to_variant(type_id, value, expected):
+    assert t.describe(t.to_variant(type_id, value)) == expected
+
+
+@pytest.mark.parametrize("type_id, name, value, dtype", [
+    (POINT_VECTOR, "QVector<QPoint>", [[1, 2], [3, 4]], np.int32),
+    (POINTF_VECTOR, "QVector<QPointF>", [[1.5, 2], [3, 4]], np.float64),
+    (V2_VECTOR, "QVector<QVector2D>", [[1, 2]], np.float32),
+    (V3_VECTOR, "QVector<QVector3D>", [[1, 2, 3]], np.float32),
+    (V4_VECTOR, "QVector<QVector4D>", [[1, 2, 3, 4]], np.float32),
+])
+def test_to_variant_vector_lists(type_id, name, value, dtype):
+    v = t.to_variant(type_id, value)
+    assert v.type == name
+    back = v.get()
+    assert back.dtype == dtype and back.tolist() == value
+
+
+def test_to_variant_kinds_of_result():
+    assert t.type_of(t.to_variant(70, np.zeros((2, 3), np.uint8))) == 70
+    assert t.type_of(t.to_variant(81, np.eye(4))) == 81
+    held = [1]
+    assert t.to_variant(HOLDER, held).get() is held
+    assert t.to_variant(PYOBJECT, held).type == "py::object"
+    auto = t.to_variant(41, held)
+    assert auto.type == "ObjectHolder" and auto.get() is held
+
+
+@pytest.mark.parametrize("type_id, value, error, message", [
+    (9, [1], ValueError, "Unsupported type"),
+    (8, {}, ValueError, "Unsupported type"),
+    (11, ["a"], ValueError, "Unsupported type"),
+    (7, "a", ValueError, "Unsupported type"),
+    (JSVALUE, 1, RuntimeError, "Cannot convert QJSValue"),
+    (2, None, ValueError, "Not a numeric type."),
+    (6, None, ValueError, "Not a numeric type."),
+    (2, 2**40, OverflowError, None),
+    (3, -1, OverflowError, None),
+    (6, 10**400, OverflowError, None),
+    (10, b"x", TypeError, None),
+    (10, None, TypeError, None),
+    (17, None, TypeError, None),
+    (12, "abc", RuntimeError, "Object is not a valid buffer"),
+    (16, "2020-01-01", TypeError, None),
+    (16, None, TypeError, None),
+    (21, None, ValueError, "Cannot extract values from object."),
+    (67, None, ValueError, "Cannot convert PyObject to QColor."),
+    (39, 5, RuntimeError, "Unable to cast Python instance to C++ type (compile in debug mode for details)"),
+    (26, vela_.QPointF((1, 2)), ValueError, "Cannot extract values from object."),
+    (79, np.zeros((3, 3)), ValueError, None),
+    (71, np.zeros((3, 1)), ValueError, None),
+])
+def test_to_variant_errors(type_id, value, error, message):
+    with pytest.raises(error) as info:
+        t.to_variant(type_id, value)
+    if message is not None:
+        assert str(info.value) == message
+
+
+@pytest.mark.parametrize("value, type_name", [
+    (True, "bool"),
+    (2**31 - 1, "int"),
+    (-2**31, "int"),
+    (2**31, "qlonglong"),
+    (1.5, "double"),
+    (np.float64(1.5), "double"),
+    ("x", "QString"),
+    (datetime.datetime(2020, 1, 1), "QDateTime"),
+    (None, "ObjectHolder"),
+    (np.int64(3), "ObjectHolder"),
+    ([1], "ObjectHolder"),
+    (b"x", "ObjectHolder"),
+    (vela_.QColor("red"), "QColor"),
+    (vela_.QObject(), "QObject*"),
+])
+def test_to_variant_auto(value, type_name):
+    assert t.to_variant_auto(value).type == type_name
+
+
+def test_to_variant_auto_overflow():
+    with pytest.raises(RuntimeError, match="^Overflow in extracting long.$"):
+        t.to_variant_auto(2**63)
+
+
+def test_carried_object_reference_counts():
+    held = object()
+    before = sys.getrefcount(held)
+    v = t.to_variant_auto(held)
+    assert sys.getrefcount(held) == before + 1
+    copy = vela_.Variant(v)  # a shared copy: still one reference
+    assert sys.getrefcount(held) == before + 1
+    detached = t.copy_and_detach(v)  # a detached copy holds its own
+    assert sys.getrefcount(held) == before + 2
+    assert detached.get() is held and copy.get() is held
+    del v, copy, detached
+    assert sys.getrefcount(held) == before
+
+
+@pytest.mark.parametrize("type_id, expected", [
+    (0, True), (2, True), (41, True), (43, True), (86, True), (39, True),
+    (HOLDER, True), (PYOBJECT, True), (JSVALUE, True), (POINT_VECTOR, True), (V4_VECTOR, True),
+    (7, False), (8, False), (9, False), (11, False), (t.type_id("QList<QString>"), False), (42, False),
+    (t.type_id("QQuickItem*"), True),
+])
+def test_is_convertible(type_id, expected):
+    assert t.is_convertible(type_id, "not a number") is expected
