@@ -1,6 +1,16 @@
 #include "bridge/objectptr.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickPaintedItem>
+#include <QQuickView>
 #include <QThread>
+#include <QTimer>
+
+#include <cstring>
 
 namespace vela {
 
@@ -77,6 +87,31 @@ ObjectPtrBase::~ObjectPtrBase()
         delete object_.data();
     else
         object_->deleteLater();
+}
+
+const std::type_info *registeredType(const QObject *object)
+{
+    const std::type_info &own = typeid(*object);
+    if (py::detail::get_type_info(own))
+        return &own;
+    static const std::pair<const QMetaObject *, const std::type_info *> classes[] = {
+        {&QQuickPaintedItem::staticMetaObject, &typeid(QQuickPaintedItem)},
+        {&QQuickItem::staticMetaObject, &typeid(QQuickItem)},
+        {&QQuickView::staticMetaObject, &typeid(QQuickView)},
+        {&QQmlEngine::staticMetaObject, &typeid(QQmlEngine)},
+        {&QTimer::staticMetaObject, &typeid(QTimer)},
+        {&QApplication::staticMetaObject, &typeid(QApplication)},
+        {&QGuiApplication::staticMetaObject, &typeid(QGuiApplication)},
+        {&QCoreApplication::staticMetaObject, &typeid(QCoreApplication)},
+    };
+    // Skip the meta-objects QML adds for the properties and functions declared in QML.
+    const QMetaObject *meta = object->metaObject();
+    while (meta && std::strstr(meta->className(), "_QML_"))
+        meta = meta->superClass();
+    for (const auto &entry : classes)
+        if (entry.first == meta)
+            return entry.second;
+    return nullptr;
 }
 
 QObject *liveObject(py::handle wrapper)

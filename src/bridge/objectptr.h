@@ -52,6 +52,9 @@ private:
 // naming the Python class when the object is gone or belongs to another thread.
 QObject *liveObject(py::handle wrapper);
 
+// The registered class an object is wrapped as, or null for QObject.
+const std::type_info *registeredType(const QObject *object);
+
 // Re-establishes the destruction tracking of every wrapper of the object.
 void retrackWrappers(QObject *object);
 

@@ -39,9 +39,9 @@ QList<QMetaMethod> methodsNamed(QObject *object, const QString &name)
     return found;
 }
 
-py::object getAttribute(py::handle self, const QString &name)
+py::object getAttribute(QObject &self, const QString &name)
 {
-    QObject *object = liveObject(self);
+    QObject *object = &self;
     const QQmlProperty property(object, name);
     if (property.isProperty()) {
         const QVariant value = property.read();

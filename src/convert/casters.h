@@ -19,6 +19,19 @@
 #include <QTimer>
 
 namespace pybind11 {
+
+// A QObject handed to Python is wrapped as the registered class of its own C++ class. QML makes
+// its elements as private subclasses of the registered types, so the class is taken from the
+// object's meta-object when its C++ type is not registered itself.
+template <>
+struct polymorphic_type_hook<QObject> {
+    static const void *get(const QObject *src, const std::type_info *&type)
+    {
+        type = src ? vela::registeredType(src) : nullptr;
+        return src; // QObject is the first base of every registered class
+    }
+};
+
 namespace detail {
 
 template <>

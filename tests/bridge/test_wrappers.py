@@ -1,0 +1,341 @@
+import datetime
+import sys
+
+import numpy as np
+import pytest
+
+import vela_
+import vela_test as t
+from conftest import qml_path, run_python
+
+
+@pytest.fixture
+def view():
+    v = vela_.QQuickView(qml_path("types.qml"))
+    yield v
+
+
+@pytest.fixture
+def root(view):
+    return view.root_object()
+
+
+@pytest.mark.parametrize("name, expected", [
+    ("intValue", 1), ("realValue", 1.5), ("doubleValue", 2.5), ("text", "hello"),
+    ("link", "http://example.com"), ("width", 200.0),
+])
+def test_read_scalar_properties(root, name, expected):
+    value = getattr(root, name)
+    assert value == expected and type(value) is type(expected)
+
+
+@pytest.mark.parametrize("name, dtype, expected", [
+    ("at", np.float64, [1, 2]), ("extent", np.float64, [3, 4]), ("area", np.float64, [1, 2, 3, 4]),
+    ("tint", np.float64, [1, 0, 0, 1]), ("v2", np.float32, [1, 2]), ("v3", np.float32, [1, 2, 3]),
+    ("v4", np.float32, [1, 2, 3, 4]), ("turn", np.float32, [1, 0, 0, 0]),
+])
+def test_read_array_properties(root, name, dtype, expected):
+    value = getattr(root, name)
+    assert value.dtype == dtype and value.tolist() == expected
+
+
+def test_read_other_properties(root):
+    assert root.when == datetime.datetime(2020, 1, 2, 3, 4, 5)
+    assert root.m4.shape == (4, 4)
+    assert root.anything == [1.0, "x", True]
+    assert isinstance(root.target, vela_.QQuickItem)
+    assert root.property("target") is root.target
+
+
+@pytest.mark.parametrize("name, value, expected", [
+    ("intValue", 7, 7), ("intValue", 3.9, 3), ("realValue", 2, 2.0), ("text", "wörld", "wörld"),
+    ("link", "file:///tmp/x", "file:///tmp/x"), ("when", datetime.datetime(2021, 5, 6, 7, 8, 9),
+                                                datetime.datetime(2021, 5, 6, 7, 8, 9)),
+])
+def test_write_scalar_properties(root, name, value, expected):
+    setattr(root, name, value)
+    assert getattr(root, name) == expected
+
+
+@pytest.mark.parametrize("name, value", [
+    ("at", (5, 6)), ("extent", (7, 8)), ("area", (1, 1, 2, 2)), ("tint", (0, 1, 0, 1)),
+    ("v2", (3, 4)), ("v3", (3, 4, 5)), ("v4", (3, 4, 5, 6)), ("turn", (0, 1, 0, 0)),
+])
+def test_write_array_properties(root, name, value):
+    setattr(root, name, value)
+    assert getattr(root, name).tolist() == list(value)
+
+
+def test_write_matrix_and_var(root):
+    m = np.arange(16, dtype=np.float32).reshape(4, 4)
+    root.m4 = m
+    assert (root.m4 == m.T).all()
+    held = {"k": [1, 2]}
+    root.anything = held
+    assert root.anything is held
+
+
+@pytest.mark.parametrize("name, value, error, message", [
+    ("intValue", None, ValueError, "Not a numeric type."),
+    ("at", 5, ValueError, "Cannot extract values from object."),
+    ("tint", "nocolour", ValueError, "Invalid color name: nocolour"),
+    ("text", 5, TypeError, None),
+    ("target", None, AttributeError, "Cannot assign property of type QObject"),
+    ("things", [], AttributeError, "Cannot assign property of type QQmlListProperty"),
+    ("foo", 1, AttributeError, "foo"),
+])
+def test_write_errors_leave_the_value(root, name, value, error, message):
+    keeps = name in ("intValue", "text")
+    before = root.property(name) if keeps else None
+    with pytest.raises(error) as info:
+        setattr(root, name, value)
+    if message is not None:
+        assert str(info.value) == message
+    if keeps:
+        assert root.property(name) == before
+
+
+def test_signal_handler_names_are_accepted_silently(root):
+    root.onPing = 5
+    root.onWidthChanged = None
+
+
+def test_lookup_order(root):
+    # a property wins over a child of the same objectName
+    assert root.text == "hello"
+    # children are found breadth first, then depth
+    assert root.child.meta_object().class_name == "QQuickItem"
+    assert root.child is root.find_children("child", False)[0]
+    assert type(root.deep) is vela_.QObject  # a Rectangle: not a registered class
+    assert type(root.add) is vela_.types.Method
+    assert type(root.ping) is vela_.types.Signal
+    assert type(root.destroyed) is vela_.types.Signal
+    with pytest.raises(AttributeError, match="^nothing_here$"):
+        root.nothing_here
+
+
+def test_find_children(root):
+    assert len(root.find_children("child", False)) == 1
+    deep = root.find_children("child", True)
+    assert len(deep) == 2 and deep[0] is root.child
+    assert root.find_children("deep", False) == []
+    assert len(root.find_children("deep", True)) == 1
+
+
+def test_parent(root):
+    assert root.child.parent is root
+    assert root.child.property("parent") is root
+    plain = vela_.QObject()
+    with pytest.raises(AttributeError, match="^parent$"):
+        plain.parent = root
+    with pytest.raises(AttributeError, match="^Cannot assign property of type QObject$"):
+        root.child.parent = None
+    type(plain).parent.fset(plain, root)
+    assert plain.parent is root
+    type(plain).parent.fset(plain, None)
+    assert plain.parent is None
+
+
+def test_no_python_attributes():
+    plain = vela_.QObject()
+    with pytest.raises(AttributeError, match="^foo$"):
+        plain.foo = 1
+
+
+def test_property_and_set_property(root):
+    assert root.property("intValue") == 1
+    assert root.set_property("intValue", 12) is True
+    assert root.intValue == 12
+    assert root.set_property("tint", vela_.QColor("blue")) is True
+    assert root.tint.tolist() == [0, 0, 1, 1]
+    assert root.set_property("anything", vela_.QObject()) is True
+    assert root.set_property("dynamicThing", [1]) is False
+
+
+def test_set_property_converts_held_objects_through_qt(root):
+    assert root.set_property("at", (7, 8)) is True
+    assert root.at.tolist() == [7, 8]
+
+
+def test_meta_object(root):
+    meta = root.meta_object()
+    assert meta.class_name.startswith("QQuickItem_QML")
+    assert "intValue" in meta.properties()
+    assert "add(QVariant,QVariant)" in meta.methods()
+    assert "ping(int)" in meta.signals()
+    methods = meta.methods()
+    assert methods.index("deleteLater()") < methods.index("add(QVariant,QVariant)")
+    q = meta
+    while q.super_class is not None:
+        q = q.super_class
+    assert q.class_name == "QObject"
+    assert q.super_class is None
+
+
+def test_view_basics(view, root):
+    assert view.root_object() is root
+    assert view.source.endswith("types.qml")
+    size = view.size()
+    assert size.dtype == np.int32 and size.shape == (2,)
+    assert isinstance(view.engine(), vela_.QQmlEngine)
+    assert vela_.QQuickView().root_object() is None
+
+
+def test_relative_source(monkeypatch):
+    monkeypatch.chdir(qml_path(""))
+    a = vela_.QQuickView("types.qml")
+    b = vela_.QQuickView()
+    b.source = "types.qml"
+    assert a.source == b.source == "types.qml"
+    assert b.root_object().intValue == 1
+
+
+def test_broken_source_has_no_root():
+    assert vela_.QQuickView(qml_path("broken.qml")).root_object() is None
+
+
+def test_style():
+    assert isinstance(vela_.QQuickStyle.available_styles(), list)
+    assert isinstance(vela_.QQuickStyle.name(), str)
+    with pytest.raises(TypeError, match="No constructor defined!$"):
+        vela_.QQuickStyle()
+    with pytest.raises(TypeError, match="No constructor defined!$"):
+        vela_.QQuickPaintedItem()
+
+
+def test_signatures():
+    assert vela_.QObject.__getattr__.__doc__.startswith("__getattr__(self: vela_.QObject, arg0: QString)")
+    assert "arg1: QVariant" in vela_.QObject.set_property.__doc__
+    assert "-> QVariant" in vela_.QObject.property.__doc__
+    assert "arg0: QUrl" in vela_.QQuickView.__init__.__doc__
+    assert "root_object(self: vela_.QQuickView) -> QQuickItem" in vela_.QQuickView.root_object.__doc__
+    assert vela_.QQuickStyle.available_styles.__doc__.startswith("available_styles() -> QStringList")
+
+
+def test_native_object_properties():
+    obj = t.make_test_object()
+    obj.shortValue = 2**16 + 5
+    assert obj.shortValue == 5
+    obj.ucharValue = 300
+    assert obj.ucharValue == 44
+    obj.ulonglongValue = 2**64 - 1
+    assert obj.ulonglongValue == 2**64 - 1
+    obj.matrix = [[1, 0, 5], [0, 1, 7]]
+    assert obj.matrix.tolist() == [[1, 0, 5], [0, 1, 7]]
+    obj.transform = [[1, 0, 0], [0, 1, 0], [5, 7, 1]]
+    assert obj.transform[2].tolist() == [5, 7, 1]
+    obj.polygonF = np.zeros((3, 2))
+    assert obj.polygonF.shape == (3, 2)
+    obj.image = np.zeros((4, 5, 3), np.uint8)
+    assert obj.image.shape == (4, 5, 3)
+    obj.bytes = b"\0ab"
+    assert obj.bytes == b"\0ab"
+    obj.points = [[1, 2], [3, 4]]
+    assert obj.points.dtype == np.int32 and obj.points.tolist() == [[1, 2], [3, 4]]
+    obj.vectors3D = [[1, 2, 3]]
+    assert obj.vectors3D.dtype == np.float32
+    with pytest.raises(ValueError, match="^Unsupported type$"):
+        obj.stringList = ["a"]
+    with pytest.raises(ValueError, match="^Unsupported type$"):
+        obj.stringList
+
+
+def test_object_pointer_property(root):
+    obj = t.make_test_object()
+    with pytest.raises(AttributeError, match="^Cannot assign property of type QObject$"):
+        obj.item = root.child
+    assert obj.set_property("item", root.child) is True
+    assert obj.item is root.child
+    assert obj.set_property("item", None) is False  # None travels as a held Python object
+
+
+def test_wrapper_of_destroyed_object_raises():
+    result = run_python("""
+        import vela_
+        app = vela_.QGuiApplication()
+        view = vela_.QQuickView(%r)
+        root = view.root_object()
+        child = root.child
+        engine = view.engine()
+        method = root.add
+        signal = root.ping
+        del view
+        for use in (lambda: root.width, lambda: child.width, lambda: engine.add_import_path("x"),
+                    lambda: method(1, 2), lambda: signal(1), lambda: signal.connect(print),
+                    lambda: root.find_children("", True), lambda: setattr(root, "width", 3)):
+            try:
+                use()
+            except RuntimeError as e:
+                print(e)
+    """ % qml_path("types.qml"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == [
+        "QQuickItem: the Qt object has been deleted",
+        "QQuickItem: the Qt object has been deleted",
+        "QQmlEngine: the Qt object has been deleted",
+        "Method: the Qt object has been deleted",
+        "Signal: the Qt object has been deleted",
+        "Signal: the Qt object has been deleted",
+        "QQuickItem: the Qt object has been deleted",
+        "QQuickItem: the Qt object has been deleted",
+    ]
+
+
+def test_parented_python_object_is_deleted_once():
+    result = run_python("""
+        import gc, vela_
+        app = vela_.QGuiApplication()
+        parent = vela_.QObject()
+        child = vela_.QObject()
+        vela_.QObject.parent.fset(child, parent)
+        del parent          # Qt deletes the child with its parent
+        gc.collect()
+        try:
+            child.find_children("", True)
+        except RuntimeError as e:
+            print(e)
+        del child           # the dead wrapper deletes nothing
+        a = vela_.QObject(); b = vela_.QObject()
+        vela_.QObject.parent.fset(b, a)
+        del b               # Python deletes its own object, which leaves its parent
+        print(len(a.find_children("", True)))
+        print("done")
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["QObject:", "the", "Qt", "object", "has", "been", "deleted", "0", "done"]
+
+
+def test_address_reuse_never_returns_a_dead_wrapper():
+    result = run_python("""
+        import vela_
+        app = vela_.QGuiApplication()
+        view = vela_.QQuickView()
+        dead = []
+        for i in range(200):
+            view.source = ""
+            view.source = %r
+            root = view.root_object()
+            dead.append(root.child)
+        fresh = view.root_object().child
+        fresh.width
+        assert all(d is not fresh for d in dead[:-1])
+        print("ok")
+    """ % qml_path("types.qml"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "ok"
+
+
+def test_wrapper_used_from_another_thread_raises(root):
+    import threading
+    errors = []
+
+    def work():
+        try:
+            root.width
+        except RuntimeError as e:
+            errors.append(str(e))
+
+    thread = threading.Thread(target=work)
+    thread.start()
+    thread.join()
+    assert errors == ["QQuickItem: the Qt object belongs to another thread"]
