@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace vela {
+using namespace vela;
 
 Connection::Connection(QObject *sender, const QMetaMethod &signal, py::object callable)
     : callable_(std::move(callable)), signal_(signal)
@@ -63,6 +63,8 @@ void Connection::call(const std::vector<QVariant> &arguments)
         callable_.ref()(*args);
     });
 }
+
+namespace vela {
 
 namespace {
 

@@ -10,8 +10,6 @@
 
 #include <vector>
 
-namespace vela {
-
 // One Python callable connected to one signal. It lives in the Qt tree of its sender, under the
 // sender's Connections child, so Qt removes it with the sender.
 class Connection : public QObject {
@@ -20,7 +18,7 @@ public:
     Connection(QObject *sender, const QMetaMethod &signal, py::object callable);
     ~Connection() override;
 
-    const Carried &callable() const { return callable_; }
+    const vela::Carried &callable() const { return callable_; }
 
 public Q_SLOTS:
     // Each parameter binds to the storage of the signal's argument, so its address is the
@@ -36,7 +34,7 @@ private:
     void deliver(std::initializer_list<void *> arguments);
     void call(const std::vector<QVariant> &arguments);
 
-    Carried callable_;
+    vela::Carried callable_;
     QMetaMethod signal_;
     QMetaObject::Connection qtConnection_;
 };
@@ -45,6 +43,8 @@ private:
 class Connections : public QObject {
     Q_OBJECT
 };
+
+namespace vela {
 
 struct Signal {
     QPointer<QObject> object;

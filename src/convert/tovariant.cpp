@@ -15,12 +15,18 @@ QVariant integer(py::handle value, IntSource source)
     return QVariant::fromValue(readInteger<T>(value, source));
 }
 
-QVariant objectPointer(py::handle value)
+// A QObject pointer for a target of the given pointer type; an object of another class would be
+// read as that class by the code receiving it, so it is refused.
+QVariant objectPointer(py::handle value, int typeId)
 {
     py::detail::make_caster<QObject *> caster;
     if (!caster.load(value, true))
         throw py::cast_error("Unable to cast Python instance to C++ type (compile in debug mode for details)");
-    return QVariant::fromValue(py::detail::cast_op<QObject *>(caster));
+    QObject *object = py::detail::cast_op<QObject *>(caster);
+    const QMetaObject *target = typeId == QMetaType::QObjectStar ? nullptr : QMetaType::metaObjectForType(typeId);
+    if (object && target && !object->metaObject()->inherits(target))
+        throw std::invalid_argument(std::string("Object is not a ") + target->className());
+    return QVariant::fromValue(object);
 }
 
 bool isWrapper(py::handle value)
@@ -76,12 +82,12 @@ QVariant toVariant(int typeId, py::handle value)
     case QMetaType::QMatrix: return QVariant(readMatrix2x3(value));
     case QMetaType::QTransform: return QVariant(readMatrix3x3(value));
     case QMetaType::QMatrix4x4: return QVariant(readMatrix4x4(value));
-    case QMetaType::QObjectStar: return objectPointer(value);
+    case QMetaType::QObjectStar: return objectPointer(value, typeId);
     case QMetaType::QVariant: return toVariantAuto(value);
     default: break;
     }
     if (typeids::isObjectPointer(typeId))
-        return objectPointer(value);
+        return objectPointer(value, typeId);
     if (typeId == typeids::objectHolder())
         return QVariant::fromValue(ObjectHolder(py::reinterpret_borrow<py::object>(value)));
     if (typeId == typeids::pyObject())
@@ -126,7 +132,7 @@ QVariant toVariantAuto(py::handle value)
     if (auto *holder = variantHolderOf(value))
         return holder->value;
     if (isWrapper(value))
-        return objectPointer(value);
+        return objectPointer(value, QMetaType::QObjectStar);
     return QVariant::fromValue(ObjectHolder(py::reinterpret_borrow<py::object>(value)));
 }
 

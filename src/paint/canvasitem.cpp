@@ -6,7 +6,7 @@
 
 #include <QtQml>
 
-namespace vela {
+using namespace vela;
 
 py::object CanvasItem::painter() const
 {
@@ -50,6 +50,8 @@ void CanvasItem::paint(QPainter *painter)
         pass->active = false;
     });
 }
+
+namespace vela {
 
 void registerCanvasView()
 {

@@ -5,8 +5,6 @@
 
 #include <QQuickPaintedItem>
 
-namespace vela {
-
 class CanvasItem : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(py::object painter READ painter WRITE setPainter NOTIFY callbackChanged)
@@ -23,7 +21,5 @@ Q_SIGNALS:
     void callbackChanged();
 
 private:
-    Carried callable_;
+    vela::Carried callable_;
 };
-
-} // namespace vela

@@ -6,7 +6,7 @@
 #include <QSGImageNode>
 #include <QtQml>
 
-namespace vela {
+using namespace vela;
 
 ImageItem::ImageItem(QQuickItem *parent) : QQuickItem(parent)
 {
@@ -49,6 +49,8 @@ QSGNode *ImageItem::updatePaintNode(QSGNode *previous, UpdatePaintNodeData *)
     node->setRect(boundingRect());
     return node;
 }
+
+namespace vela {
 
 void registerImageView()
 {

@@ -4,8 +4,6 @@
 #include <QImage>
 #include <QQuickItem>
 
-namespace vela {
-
 class ImageItem : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
@@ -33,5 +31,3 @@ private:
     bool smooth_ = false;
     bool textureDirty_ = true;
 };
-
-} // namespace vela

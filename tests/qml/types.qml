@@ -41,5 +41,6 @@ Item {
         Rectangle { objectName: "deep"; width: 5; height: 5 }
     }
     Item { objectName: "text" }
+    Timer { objectName: "timer"; interval: 1; repeat: false; onTriggered: root.emitPing(42) }
     Item { objectName: "second"; Item { objectName: "child" } }
 }

@@ -1,0 +1,88 @@
+import sys
+
+import numpy as np
+import pytest
+
+import vela_
+import vela_test as t
+from conftest import qml_path, run_python
+
+
+@pytest.fixture
+def root():
+    view = vela_.QQuickView(qml_path("types.qml"))
+    root = view.root_object()
+    yield root, view
+
+
+def test_qml_functions_take_and_return_variants(root):
+    root, _ = root
+    assert root.add(2, 3) == 5.0
+    assert root.add("a", "b") == "ab"
+    assert root.nothing() is None
+    assert root.store([1, 2]) == "object"
+    assert root.store(vela_.QPointF((1, 2))) == "object"
+    assert root.received.tolist() == [1.0, 2.0]
+    assert root.store(2**40) == "number"
+
+
+@pytest.mark.parametrize("call, expected", [
+    (lambda o: o.over(5), "over(int 5)"),
+    (lambda o: o.over(2.5), "over(int 2)"),
+    (lambda o: o.pick("x"), "pick(QString x)"),
+    (lambda o: o.reset(), "reset"),
+    (lambda o: o.takeTyped(2**16 + 1, (1.5, 2), "red"), "takeTyped 1 1.5,2 #ffff0000"),
+])
+def test_overloads_and_typed_arguments(call, expected):
+    obj = t.make_test_object()
+    assert call(obj) is None
+    assert obj.lastCall == expected
+
+
+def test_first_acceptable_overload_wins_even_if_the_value_does_not_fit():
+    obj = t.make_test_object()
+    with pytest.raises(ValueError, match="^Not a numeric type.$"):
+        obj.over("text")
+    assert obj.lastCall == ""
+
+
+def test_results(root):
+    obj = t.make_test_object()
+    assert obj.echo([1]) == [1]
+    assert obj.sum(1, 2.5) == 3.5
+    assert obj.intResult() is None and obj.lastCall == ""  # declared int: Qt refuses the call
+    assert obj.eleven(*range(11)) is None and obj.lastCall == ""  # more than ten arguments
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda o: o.reset(1), "Invalid arguments for methods."),
+    (lambda o: o.echo(), "Invalid arguments for methods."),
+    (lambda o: o.echo(1, key=2), "Keyword arguments not supported."),
+    (lambda o: o.reset(key=2), "Keyword arguments not supported."),
+    (lambda o: o.over(1, key=2), "Keyword arguments not supported."),
+    (lambda o: o.over(1, 2, key=2), "Invalid arguments for methods."),
+    (lambda o: o.changed(1), "Invalid number of arguments."),
+    (lambda o: o.changed(key=1), "Keyword arguments not supported."),
+])
+def test_call_errors(call, message):
+    obj = t.make_test_object()
+    with pytest.raises(ValueError) as info:
+        call(obj)
+    assert str(info.value) == message
+
+
+def test_object_argument_of_another_class_is_refused(root):
+    root, _ = root
+    obj = t.make_test_object()
+    obj.takeItem(root.child)
+    assert obj.item is root.child
+    with pytest.raises(ValueError, match="^Object is not a QQuickItem$"):
+        obj.takeItem(vela_.QObject())
+    obj.takeItem(None)
+    assert obj.item is None
+
+
+def test_the_views_own_slots(root):
+    _, view = root
+    view.setTitle("Title")  # the view's own Qt slot
+    assert view.title == "Title"

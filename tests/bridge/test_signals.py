@@ -1,0 +1,191 @@
+import gc
+import sys
+
+import numpy as np
+import pytest
+
+import vela_
+import vela_test as t
+from conftest import qml_path, run_python
+
+
+@pytest.fixture
+def scene():
+    view = vela_.QQuickView(qml_path("types.qml"))
+    yield view.root_object()
+
+
+def test_emit_and_receive(scene):
+    got = []
+    connection = scene.ping.connect(lambda v: got.append(v))
+    assert isinstance(connection, vela_.types.SignalConnection)
+    assert scene.ping(5) is None
+    assert scene.emitPing(6) == 6.0
+    assert got == [5, 6] and scene.counter == 2
+
+
+def test_arguments_by_declared_type():
+    obj = t.make_test_object()
+    got = []
+    obj.typed.connect(lambda *args: got.append(args))
+    t.emit_typed(obj)
+    (s, text, point, value), = got
+    assert (s, text, value) == (3, "text", 4.25) and point.tolist() == [1.5, 2.5]
+    held = []
+    obj.variantSignal.connect(lambda v: got.append(v))
+    obj.variantSignal(held)
+    assert got[-1] is held
+    obj.variantSignal(vela_.QSize((1, 2)))
+    assert got[-1].tolist() == [1, 2]
+
+
+def test_connect_errors(scene):
+    with pytest.raises(ValueError, match="^Object not callable$"):
+        scene.ping.connect(5)
+    obj = t.make_test_object()
+    with pytest.raises(RuntimeError, match="^No slot for signal: sixArgs$"):
+        obj.sixArgs.connect(print)
+    got = []
+    obj.fiveArgs.connect(lambda *a: got.append(a))
+    obj.fiveArgs(1, 2, 3, 4, 5)
+    assert got == [(1, 2, 3, 4, 5)]
+
+
+def test_same_callable_twice_and_disconnect_by_identity(scene):
+    got = []
+
+    def f(*args):
+        got.append(args)
+
+    scene.ping.connect(f)
+    scene.ping.connect(f)
+    scene.noArgs.connect(f)
+    scene.ping(1)
+    assert got == [(1,), (1,)]
+    assert scene.noArgs.disconnect(lambda: None) is False
+    assert scene.noArgs.disconnect(f) is True  # removes all three, over every signal
+    scene.ping(2)
+    scene.noArgs()
+    assert got == [(1,), (1,)]
+    assert scene.ping.disconnect(f) is False
+
+
+def test_bound_methods_compare_by_identity(scene):
+    class Receiver:
+        def on(self, v):
+            pass
+
+    r = Receiver()
+    scene.ping.connect(r.on)
+    assert scene.ping.disconnect(r.on) is False
+
+
+def test_disconnect_all(scene):
+    got = []
+    for signal in (scene.ping, scene.noArgs, scene.ping):
+        signal.connect(lambda *a: got.append(a))
+    assert scene.ping.disconnect() == 3
+    scene.ping(1)
+    assert got == []
+    assert scene.ping.disconnect() == 0
+    scene.ping.connect(lambda v: got.append(v))
+    scene.ping(2)
+    assert got == [2]
+
+
+def test_connections_child_is_visible(scene):
+    before = len(scene.find_children("", False))
+    scene.noArgs.connect(print)
+    scene.ping.connect(print)
+    children = scene.find_children("", False)
+    assert len(children) == before + 1
+    assert children[-1].meta_object().class_name == "Connections"
+
+
+def test_signal_connection_disconnect(scene):
+    got = []
+    connection = scene.ping.connect(got.append)
+    scene.ping(1)
+    connection.disconnect()
+    connection.disconnect()
+    scene.ping(2)
+    assert got == [1]
+
+
+def test_dropping_the_handle_keeps_the_connection(scene):
+    got = []
+    scene.ping.connect(got.append)
+    gc.collect()
+    scene.ping(3)
+    assert got == [3]
+
+
+def test_callable_references_are_released():
+    obj = t.make_test_object()
+
+    def f():
+        pass
+
+    before = sys.getrefcount(f)
+    connection = obj.changed.connect(f)
+    obj.changed.connect(f)
+    assert sys.getrefcount(f) == before + 2
+    connection.disconnect()
+    assert sys.getrefcount(f) == before + 1
+    del obj  # the sender goes and takes its connections with it
+    gc.collect()
+    assert sys.getrefcount(f) == before
+    connection.disconnect()
+
+
+def test_exception_reaches_the_emitting_call(scene):
+    def fail(*args):
+        raise KeyError("from callable")
+
+    scene.ping.connect(fail)
+    with pytest.raises(KeyError, match="from callable"):
+        scene.ping(1)
+    with pytest.raises(KeyError, match="from callable"):
+        scene.emitPing(1)  # a QML function emitting the signal
+    scene.intValueChanged.connect(fail)
+    with pytest.raises(KeyError, match="from callable"):
+        scene.intValue = 5  # a property write whose change signal calls Python
+
+
+def test_signal_with_no_python_connection(scene):
+    assert scene.ping(1) is None and scene.counter == 1
+
+
+def test_exception_from_the_event_loop_is_printed():
+    result = run_python("""
+        import vela_
+        app = vela_.QGuiApplication()
+        view = vela_.QQuickView(%r)
+        root = view.root_object()
+        def fail(v):
+            raise KeyError("from loop %%d" %% v)
+        root.ping.connect(fail)
+        root.timer.start()
+        vela_.QTimer.single_shot(100, app.quit)
+        print("exit", app.exec(), root.counter)
+    """ % qml_path("types.qml"))
+    assert result.returncode == 0, result.stderr
+    assert "Traceback" in result.stderr and "KeyError: 'from loop 42'" in result.stderr
+    assert result.stdout.split() == ["exit", "0", "1.0"] or result.stdout.split() == ["exit", "0", "1"]
+
+
+def test_signal_from_another_thread_is_delivered_on_the_objects_thread():
+    result = run_python("""
+        import threading, vela_, vela_test
+        app = vela_.QGuiApplication()
+        obj = vela_test.make_test_object()
+        main = threading.get_ident()
+        got = []
+        obj.typed.connect(lambda s, text, p, v: got.append((s, text, threading.get_ident() == main)))
+        vela_test.emit_from_thread(obj)
+        vela_.QTimer.single_shot(50, app.quit)
+        app.exec()
+        print(got)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "[(7, 'thread', True)]"
