@@ -25,10 +25,14 @@ py::error_already_set currentAsPythonError()
 
 void printWithTraceback(py::error_already_set &error)
 {
+    auto orNone = [](py::handle h) { return h ? py::reinterpret_borrow<py::object>(h) : py::none(); };
     try {
-        py::module_::import("sys").attr("excepthook")(error.type(), error.value(), error.trace());
+        py::module_::import("sys").attr("excepthook")(orNone(error.type()), orNone(error.value()), orNone(error.trace()));
     } catch (py::error_already_set &hookError) {
         hookError.discard_as_unraisable("sys.excepthook");
+    } catch (...) {
+        error.restore();
+        PyErr_Print();
     }
 }
 

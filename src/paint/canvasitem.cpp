@@ -38,16 +38,7 @@ void CanvasItem::paint(QPainter *painter)
     callFromQt([&] {
         if (callable_.empty())
             return;
-        const py::object callable = callable_.get(); // stays alive if the painter is replaced meanwhile
-        auto pass = std::make_shared<PaintPass>(PaintPass{painter});
-        py::object wrapper = py::cast(Painter(pass));
-        try {
-            callable(wrapper);
-        } catch (...) {
-            pass->active = false;
-            throw;
-        }
-        pass->active = false;
+        callPainter(callable_.get(), painter); // a copy: stays alive if the painter is replaced meanwhile
     });
 }
 

@@ -31,6 +31,16 @@ QPainter &Painter::get() const
     return *pass_->painter;
 }
 
+void callPainter(const py::object &callable, QPainter *painter)
+{
+    auto pass = std::make_shared<PaintPass>(PaintPass{painter});
+    struct EndOfPass {
+        PaintPass &pass;
+        ~EndOfPass() { pass.active = false; }
+    } end{*pass};
+    callable(py::cast(Painter(pass)));
+}
+
 void registerPainting(py::module_ &module)
 {
     py::enum_<Qt::PenStyle>(module, "PenStyle")

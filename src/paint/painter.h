@@ -46,4 +46,7 @@ private:
     std::shared_ptr<PaintPass> pass_;
 };
 
+// Calls callable with a QPainter object for painter, valid only for the duration of the call.
+void callPainter(const py::object &callable, QPainter *painter);
+
 } // namespace vela

@@ -1,6 +1,8 @@
 // vela_test: the internals that Python cannot reach through vela_, for the test suite only.
 #include "convert/casters.h"
 #include "convert/variant.h"
+#include "paint/painter.h"
+#include "quick/imageprovider.h"
 #include "testobject.h"
 
 #include <pybind11/stl.h>
@@ -186,6 +188,25 @@ PYBIND11_MODULE(vela_test, m)
         return arrayFromImage(makeImage(format, width, height, bits));
     });
     m.def("is_image_like", [](py::handle v) { return isImageLike(v); });
+
+    // Paints into a white ARGB32 image through the QPainter object a CanvasView would hand out.
+    m.def("paint_image", [](int width, int height, py::object callable) {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            callPainter(callable, &painter);
+        }
+        return arrayFromImage(image);
+    });
+
+    // One request to a Python image provider, as Qt makes it: (reported size, image).
+    m.def("request_image", [](py::object callable, const QString &id, int width, int height) {
+        PyQuickImageProvider provider(callable);
+        QSize size(-2, -2);
+        const QImage image = provider.requestImage(id, &size, QSize(width, height));
+        return py::make_tuple(py::make_tuple(size.width(), size.height()), imageInfo(image));
+    });
 
     registerTestObject(m);
 }

@@ -1,0 +1,105 @@
+"""Rendering cases, run by test_rendering.py once per scene-graph render loop."""
+import gc
+import sys
+
+import numpy as np
+import pytest
+
+import vela_
+from conftest import qml_path
+
+RED, GREEN, BLUE, WHITE = [0, 0, 255, 255], [0, 255, 0, 255], [255, 0, 0, 255], [255, 255, 255, 255]
+
+
+def spin(app, ms=300):
+    vela_.QTimer.single_shot(ms, app.quit)
+    app.exec()
+
+
+@pytest.fixture
+def scene(app):
+    view = vela_.QQuickView(qml_path("pictures.qml"))
+    view.show()
+    yield view, view.root_object()
+
+
+def test_image_view_stretches_the_image(app, scene):
+    view, root = scene
+    image = np.zeros((2, 2, 3), np.uint8)
+    image[0, 0] = (255, 0, 0)
+    image[1, 1] = (0, 0, 255)
+    root.live.image = image
+    spin(app)
+    a = view.grab_window()
+    assert a.shape == (100, 200, 4)
+    assert a[10, 10].tolist() == RED and a[90, 90].tolist() == BLUE and a[10, 90].tolist() == [0, 0, 0, 255]
+
+
+def test_smooth_switches_sampling_without_new_texture(app, scene):
+    view, root = scene
+    image = np.zeros((1, 2), np.uint8)
+    image[0, 1] = 255
+    root.live.image = image
+    spin(app)
+    nearest = view.grab_window()[50, 40:60, 0].copy()
+    root.live.smooth = True
+    spin(app)
+    linear = view.grab_window()[50, 40:60, 0]
+    assert set(nearest.tolist()) == {0, 255}
+    assert len(set(linear.tolist())) > 2
+
+
+def test_canvas_painter_draws_and_repaints_on_assignment(app, scene):
+    view, root = scene
+    calls = []
+
+    def paint(p):
+        calls.append(type(p))
+        p.fill_rect((0, 0, 100, 100), vela_.QBrush((0.0, 1.0, 0.0)))
+        p.pen = vela_.QPen((1.0, 0.0, 0.0))
+        p.pen.width = 3
+        p.draw_polyline(np.array([[0.0, 50.0], [99.0, 50.0]]))
+
+    root.plot.painter = paint
+    spin(app)
+    a = view.grab_window()
+    assert calls and set(calls) == {vela_.QPainter}
+    assert a[20, 150].tolist() == GREEN and a[50, 150].tolist() == RED
+    count = len(calls)
+    root.plot.painter = paint
+    spin(app)
+    assert len(calls) > count
+
+
+def test_canvas_exception_keeps_what_was_drawn(app, scene, capfd):
+    view, root = scene
+
+    def paint(p):
+        p.fill_rect((0, 0, 100, 100), vela_.QBrush("blue"))
+        raise KeyError("in painter")
+
+    root.plot.painter = paint
+    spin(app)
+    assert view.grab_window()[50, 150].tolist() == BLUE
+    assert "KeyError: 'in painter'" in capfd.readouterr().err
+
+
+def test_image_provider(app):
+    requests = []
+
+    def provide(image_id, size):
+        requests.append((image_id, None if size is None else (size.dtype.name, size.tolist())))
+        picture = np.zeros((10, 10, 3), np.uint8)
+        picture[...] = (255, 0, 0) if image_id != "async" else (0, 0, 255)
+        return [picture, (7, 9)]
+
+    view = vela_.QQuickView()
+    view.engine().add_image_provider("frames", provide)
+    view.source = qml_path("provider.qml")
+    view.show()
+    spin(app, 500)
+    root = view.root_object()
+    assert ("plain", None) in requests
+    assert ("sized", ("int32", [64, 32])) in requests
+    a = view.grab_window()
+    assert a[25, 25].tolist() == RED and a[25, 125].tolist() == BLUE

@@ -1,0 +1,118 @@
+import gc
+import sys
+
+import numpy as np
+import pytest
+
+import vela_
+from conftest import qml_path, run_python
+
+
+@pytest.fixture
+def root():
+    view = vela_.QQuickView(qml_path("pictures.qml"))
+    yield view.root_object()
+
+
+def record(item, *names):
+    events = []
+    for name in names:
+        getattr(item, name).connect(lambda name=name: events.append(name))
+    return events
+
+
+def test_image_view_properties_and_signals(root):
+    live = root.live
+    assert live.meta_object().class_name == "ImageItem"
+    assert live.imageSize.tolist() == [0, 0] and live.smooth is False and live.image is None
+    events = record(live, "imageChanged", "imageSizeChanged")
+    frame = np.zeros((480, 640, 3), np.uint8)
+    live.image = frame
+    assert events == ["imageChanged", "imageSizeChanged"]
+    live.image = np.ones((480, 640), np.uint8)
+    assert events[2:] == ["imageChanged"]
+    assert live.imageSize.tolist() == [640, 480]
+    assert live.image.shape == (480, 640)
+    live.smooth = True
+    assert live.smooth is True
+    # ImageView's own smoothChanged() overloads QQuickItem's smoothChanged(bool), which has the
+    # lower index: the name reaches the base signal.
+    assert live.smoothChanged.__class__ is vela_.types.Signal
+    live.imageSize = (1, 1)  # read-only: converted, then refused by Qt without an error
+    assert live.imageSize.tolist() == [640, 480]
+
+
+def test_image_view_refuses_non_images(root):
+    with pytest.raises(ValueError, match="^Unsupported image format$"):
+        root.live.image = np.zeros((2, 2, 2), np.uint8)
+
+
+def test_canvas_painter_property(root):
+    plot = root.plot
+    assert plot.meta_object().class_name == "CanvasItem"
+    with pytest.raises(TypeError):
+        plot.painter
+    events = record(plot, "callbackChanged")
+
+    def paint(p):
+        pass
+
+    before = sys.getrefcount(paint)
+    plot.painter = paint
+    assert plot.painter is paint
+    assert sys.getrefcount(paint) == before + 1
+    plot.painter = paint
+    assert events == ["callbackChanged", "callbackChanged"]
+    for bad in (None, 3, "text"):
+        with pytest.raises(ValueError, match="^Object not callable$"):
+            plot.painter = bad
+    with pytest.raises(ValueError, match="^Object not callable$"):
+        plot.set_property("painter", None)
+    assert plot.set_property("painter", 3) is False  # an int never becomes a Python object for Qt
+    assert plot.painter is paint and len(events) == 2
+    plot.set_property("painter", print)
+    assert plot.painter is print
+    plot.painter = paint
+    assert sys.getrefcount(paint) == before + 1
+
+
+@pytest.mark.parametrize("callable_", [lambda p: 1, print, type("C", (), {"__call__": lambda self, p: None})()])
+def test_any_callable_is_accepted(root, callable_):
+    root.plot.painter = callable_
+    assert root.plot.painter is callable_
+
+
+def test_destroying_the_item_releases_the_painter():
+    view = vela_.QQuickView(qml_path("pictures.qml"))
+
+    def paint(p):
+        pass
+
+    before = sys.getrefcount(paint)
+    view.root_object().plot.painter = paint
+    assert sys.getrefcount(paint) == before + 1
+    del view
+    gc.collect()
+    assert sys.getrefcount(paint) == before
+
+
+def test_refusal_from_qml_is_printed_and_the_loop_goes_on():
+    result = run_python("""
+        import vela_
+        app = vela_.QGuiApplication()
+        view = vela_.QQuickView(%r)
+        root = view.root_object()
+        root.held = None
+        root.find_children("assign", True)[0].start()
+        vela_.QTimer.single_shot(100, app.quit)
+        print("exit", app.exec())
+        with_callable = print
+        root.held = with_callable
+        root.find_children("assign", True)[0].start()
+        vela_.QTimer.single_shot(100, app.quit)
+        app.exec()
+        print(root.plot.painter is print)
+    """ % qml_path("pictures.qml"))
+    assert result.returncode == 0, result.stderr
+    assert "ValueError: Object not callable" in result.stderr
+    assert result.stdout.split() == ["exit", "0", "True"]
