@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <set>
 
 namespace vela {
 
@@ -44,11 +45,21 @@ void forgetWrappers(QObject *object)
     }
 }
 
+// The holders that own their objects. Windows, engines and items cannot outlive the application,
+// so deleting the application deletes them first, whatever order Python releases them in.
+std::set<ObjectPtrBase *> &owners()
+{
+    static std::set<ObjectPtrBase *> all;
+    return all;
+}
+
 } // namespace
 
 ObjectPtrBase::ObjectPtrBase(QObject *object, bool owned) : raw_(object), object_(object), owned_(owned)
 {
     track();
+    if (owned_)
+        owners().insert(this);
 }
 
 void ObjectPtrBase::track()
@@ -72,6 +83,10 @@ void retrackWrappers(QObject *object)
 ObjectPtrBase::ObjectPtrBase(ObjectPtrBase &&other) noexcept
     : raw_(other.raw_), object_(std::move(other.object_)), owned_(other.owned_), forget_(std::move(other.forget_))
 {
+    if (owned_) {
+        owners().erase(&other);
+        owners().insert(this);
+    }
     other.raw_ = nullptr;
     other.object_.clear();
     other.owned_ = false;
@@ -81,8 +96,16 @@ ObjectPtrBase::~ObjectPtrBase()
 {
     if (forget_)
         QObject::disconnect(forget_);
-    if (!owned_ || !object_)
+    if (!owned_)
         return;
+    owners().erase(this);
+    if (!object_)
+        return;
+    if (qobject_cast<QCoreApplication *>(object_.data())) {
+        const std::set<ObjectPtrBase *> others = owners();
+        for (ObjectPtrBase *other : others)
+            delete other->object_.data();
+    }
     if (object_->thread() == QThread::currentThread())
         delete object_.data();
     else

@@ -121,3 +121,36 @@ def test_dropping_the_application_deletes_it():
     """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "y"
+
+
+@pytest.mark.parametrize("order", ["app, view, item", "view, app, item", "item, view, app"])
+def test_any_release_order_shuts_down_cleanly(order):
+    result = run_python("""
+        import gc, vela_
+        app = vela_.QGuiApplication()
+        view = vela_.QQuickView()
+        item = vela_.QQuickItem()
+        view.show()
+        vela_.QTimer.single_shot(50, app.quit)
+        app.exec()
+        del %s
+        gc.collect()
+        print("done")
+    """ % order)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "done"
+
+
+def test_objects_outliving_the_application_are_dead():
+    result = run_python("""
+        import vela_
+        app = vela_.QGuiApplication()
+        view = vela_.QQuickView()
+        del app
+        try:
+            view.root_object()
+        except RuntimeError as e:
+            print(e)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "QQuickView: the Qt object has been deleted"

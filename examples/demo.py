@@ -1,0 +1,81 @@
+"""A small tour of vela_: a live numpy image, a plot painted from Python, and a signal.
+
+With a display a window opens; without one (or with --screenshot PATH) it renders a few seconds
+and writes a screenshot.
+"""
+import os
+import sys
+
+import numpy as np
+
+import vela_
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def main():
+    screenshot = None
+    if "--screenshot" in sys.argv:
+        screenshot = sys.argv[sys.argv.index("--screenshot") + 1]
+    elif not os.environ.get("DISPLAY") or os.environ.get("XAUTHORITY", "").startswith("/tmp/xvfb-run"):
+        screenshot = os.path.join(os.getcwd(), "demo.png")
+
+    app = vela_.QGuiApplication(sys.argv[:1])
+    view = vela_.QQuickView(os.path.join(HERE, "demo.qml"))
+    root = view.root_object()
+    print("vela_ offers:", ", ".join(n for n in dir(vela_) if not n.startswith("_")))
+
+    height, width = 240, 320
+    y, x = np.mgrid[0:height, 0:width]
+    state = {"t": 0.0}
+
+    def frame():
+        t = state["t"]
+        image = np.empty((height, width, 3), np.uint8)
+        image[..., 0] = 128 + 127 * np.sin(x / 20.0 + t)
+        image[..., 1] = 128 + 127 * np.sin(y / 15.0 - t)
+        image[..., 2] = 128 + 127 * np.sin((x + y) / 30.0 + 2 * t)
+        root.live.image = image
+
+    def paint(p):
+        t = state["t"]
+        xs = np.linspace(0, 320, 400)
+        points = np.column_stack([xs, 120 + 80 * np.sin(xs / 25.0 + t) * np.cos(xs / 90.0)])
+        p.fill_rect((0, 0, 320, 240), vela_.QBrush("white"))
+        p.pen = vela_.QPen((0.8, 0.1, 0.1))
+        p.pen.width = 2
+        p.draw_polyline(points)
+        p.set_pen("black")
+        p.draw_text((10, 20), "t = %.1f" % t)
+
+    def tick():
+        state["t"] += 0.1
+        frame()
+        root.plot.painter = paint
+        vela_.QTimer.single_shot(30, tick)
+
+    root.clicked.connect(lambda: print("clicked at t = %.1f" % state["t"]))
+    tick()
+    view.show()
+    if screenshot:
+        def shoot():
+            from_window = view.grab_window()  # BGRA bytes
+            write_png(screenshot, from_window[..., [2, 1, 0, 3]])
+            print("screenshot written to", screenshot)
+            app.quit()
+        vela_.QTimer.single_shot(2000, shoot)
+    sys.exit(app.exec())
+
+
+def write_png(path, rgba):
+    try:
+        from PIL import Image
+    except ImportError:
+        np.save(path + ".npy", rgba)
+        print("Pillow is not installed: saved the pixels as", path + ".npy")
+        return
+    Image.fromarray(np.ascontiguousarray(rgba), "RGBA").save(path)
+
+
+if __name__ == "__main__":
+    main()
