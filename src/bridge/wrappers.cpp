@@ -111,10 +111,10 @@ void registerWrappers(py::module_ &module)
         .def("meta_object", [](QObject &object) { return object.metaObject(); }, reference)
         .def_property("parent", [](QObject &object) { return object.parent(); },
                       [](QObject &object, QObject *parent) { object.setParent(parent); }, reference)
-        .def("property", [](QObject &object, const char *name) { return object.property(name); })
-        .def("set_property", [](QObject &object, const char *name, const QVariant &value) {
+        .def("property", [](QObject &object, const std::string &name) { return object.property(name.c_str()); })
+        .def("set_property", [](QObject &object, const std::string &name, const QVariant &value) {
             CallbackErrors errors;
-            const bool written = object.setProperty(name, value);
+            const bool written = object.setProperty(name.c_str(), value);
             errors.rethrow();
             return written;
         })

@@ -36,51 +36,24 @@ py::object ObjectHolder::toObject(bool *ok) const
 }
 
 namespace typeids {
-int objectHolder()
+
+// Each id is asked of Qt once and kept, so every caller compares against the same int.
+template <class T>
+int cached()
 {
-    static const int id = qMetaTypeId<ObjectHolder>();
+    static const int id = qMetaTypeId<T>();
     return id;
 }
-int pyObject()
-{
-    static const int id = qMetaTypeId<py::object>();
-    return id;
-}
-int jsValue()
-{
-    static const int id = qMetaTypeId<QJSValue>();
-    return id;
-}
-int pointVector()
-{
-    static const int id = qMetaTypeId<QVector<QPoint>>();
-    return id;
-}
-int pointFVector()
-{
-    static const int id = qMetaTypeId<QVector<QPointF>>();
-    return id;
-}
-int vector2DVector()
-{
-    static const int id = qMetaTypeId<QVector<QVector2D>>();
-    return id;
-}
-int vector3DVector()
-{
-    static const int id = qMetaTypeId<QVector<QVector3D>>();
-    return id;
-}
-int vector4DVector()
-{
-    static const int id = qMetaTypeId<QVector<QVector4D>>();
-    return id;
-}
-int stringList_()
-{
-    static const int id = qMetaTypeId<QList<QString>>();
-    return id;
-}
+
+int objectHolder() { return cached<ObjectHolder>(); }
+int pyObject() { return cached<py::object>(); }
+int jsValue() { return cached<QJSValue>(); }
+int pointVector() { return cached<QVector<QPoint>>(); }
+int pointFVector() { return cached<QVector<QPointF>>(); }
+int vector2DVector() { return cached<QVector<QVector2D>>(); }
+int vector3DVector() { return cached<QVector<QVector3D>>(); }
+int vector4DVector() { return cached<QVector<QVector4D>>(); }
+int stringList_() { return cached<QList<QString>>(); }
 bool isObjectPointer(int typeId)
 {
     return typeId == QMetaType::QObjectStar || (QMetaType::typeFlags(typeId) & QMetaType::PointerToQObject);

@@ -150,6 +150,8 @@ def test_property_and_set_property(root):
     assert root.tint.tolist() == [0, 0, 1, 1]
     assert root.set_property("anything", vela_.QObject()) is True
     assert root.set_property("dynamicThing", [1]) is False
+    with pytest.raises(TypeError):
+        root.property(None)
 
 
 def test_set_property_converts_held_objects_through_qt(root):
