@@ -1,0 +1,7 @@
+#!/bin/sh
+# Builds, then runs the soak under Xvfb.
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/setup.sh
+sh scripts/build.sh
+PYTHONPATH="$PWD/build" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 bench/soak.py
