@@ -1,7 +1,18 @@
 #!/bin/sh
-# Builds, then runs the whole test suite under Xvfb with Debian's interpreter.
+# Builds, then runs the whole test suite under Xvfb with Debian's interpreter; then builds the
+# module again with AddressSanitizer and UndefinedBehaviorSanitizer and runs the suite against that
+# build, where any report fails the run. VELA_SKIP_SANITIZERS=1 skips the second pass.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 sh scripts/build.sh
-PYTHONPATH="$PWD/build" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q tests "$@"
+PYTHONPATH="$PWD/build" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests "$@"
+[ -n "$VELA_SKIP_SANITIZERS" ] && exit 0
+cmake -S . -B build-asan -DVELA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
+cmake --build build-asan -j "$(nproc)"
+# The interpreter itself is not instrumented: the runtimes are preloaded, and leak detection is off
+# because the interpreter keeps its own allocations until exit.
+LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+PYTHONPATH="$PWD/build-asan" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests "$@"
