@@ -39,8 +39,14 @@ ObjectPtr<App> makeApplication(const py::list &args)
 template <class App>
 int exec()
 {
-    py::gil_scoped_release release; // Python threads, and a render thread painting, run meanwhile
-    return App::exec();
+    enterEventLoop();
+    int code;
+    {
+        py::gil_scoped_release release; // Python threads, and a render thread painting, run meanwhile
+        code = App::exec();
+    }
+    leaveEventLoop();
+    return code;
 }
 
 void singleShot(int msec, py::object callable)

@@ -1,10 +1,14 @@
 #include "convert/errors.h"
 
+#include <QCoreApplication>
+
 namespace vela {
 
 namespace {
 
 thread_local CallbackErrors *innermost = nullptr;
+int loopDepth = 0; // event loops run by exec, on the application's thread
+std::unique_ptr<py::error_already_set> pendingExit;
 
 // The exception being handled, as a fetched Python error.
 py::error_already_set currentAsPythonError()
@@ -64,7 +68,25 @@ void reportCallbackError()
     if (keepForCaller())
         return;
     py::error_already_set error = currentAsPythonError();
+    if (error.matches(PyExc_SystemExit) && loopDepth > 0 && QCoreApplication::instance()) {
+        if (!pendingExit)
+            pendingExit = std::make_unique<py::error_already_set>(std::move(error));
+        QCoreApplication::exit(0);
+        return;
+    }
     printWithTraceback(error);
+}
+
+void enterEventLoop() { ++loopDepth; }
+
+void leaveEventLoop()
+{
+    --loopDepth;
+    if (pendingExit && loopDepth == 0) {
+        py::error_already_set exit = std::move(*pendingExit);
+        pendingExit.reset();
+        throw exit;
+    }
 }
 
 void dropConverterError()

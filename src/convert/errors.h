@@ -30,6 +30,10 @@ private:
 // traceback through sys.excepthook and the program goes on.
 void reportCallbackError();
 
+// SystemExit raised by a callback during the event loop ends the loop; exec then raises it again.
+void enterEventLoop();
+void leaveEventLoop(); // raises a SystemExit kept meanwhile
+
 // The same for converters that Qt runs: without an open scope the error is dropped.
 void dropConverterError();
 

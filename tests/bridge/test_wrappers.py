@@ -341,3 +341,39 @@ def test_wrapper_used_from_another_thread_raises(root):
     thread.start()
     thread.join()
     assert errors == ["QQuickItem: the Qt object belongs to another thread"]
+
+
+def test_every_member_of_a_destroyed_object_raises():
+    result = run_python("""
+        import vela_
+        app = vela_.QGuiApplication()
+        view = vela_.QQuickView(%r)
+        root = view.root_object()
+        engine = view.engine()
+        item = root.child
+        timer = vela_.QTimer()
+        uses = {
+            "view": [lambda: view.root_object(), lambda: view.source, lambda: view.size(), lambda: view.engine(),
+                     lambda: view.grab_window(), lambda: setattr(view, "source", "x.qml")],
+            "engine": [lambda: engine.add_import_path("x"), lambda: engine.add_image_provider("p", print)],
+            "item": [lambda: item.meta_object(), lambda: item.parent, lambda: item.property("x"),
+                     lambda: item.set_property("x", 1), lambda: item.find_children("", True), lambda: item.width,
+                     lambda: setattr(item, "width", 1), lambda: vela_.QObject.parent.fset(item, None)],
+            "timer": [lambda: timer.start(), lambda: timer.interval],
+        }
+        app_objects = [view, engine, item]
+        view.deleteLater()
+        timer.deleteLater()
+        vela_.QTimer.single_shot(20, app.quit)
+        app.exec()
+        for name, calls in uses.items():
+            for call in calls:
+                try:
+                    call()
+                    print(name, "no error")
+                except RuntimeError as e:
+                    print(name, "RuntimeError")
+    """ % qml_path("types.qml"))
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert len(lines) == 18 and all(line.endswith("RuntimeError") for line in lines), lines
