@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 sh scripts/build.sh
 if [ -n "$DISPLAY" ]; then
-  PYTHONPATH="$PWD/build" /usr/bin/python3 examples/demo.py "$@"
+  PYTHONPATH="$PWD/build:$PWD/python" /usr/bin/python3 examples/demo.py "$@"
 else
-  PYTHONPATH="$PWD/build" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 examples/demo.py "$@"
+  PYTHONPATH="$PWD/build:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 examples/demo.py "$@"
 fi

@@ -4,4 +4,4 @@ set -e
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 sh scripts/build.sh
-PYTHONPATH="$PWD/build" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 bench/soak.py
+PYTHONPATH="$PWD/build:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 bench/soak.py

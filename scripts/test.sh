@@ -6,7 +6,7 @@ set -e
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 sh scripts/build.sh
-PYTHONPATH="$PWD/build" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests "$@"
+PYTHONPATH="$PWD/build:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests "$@"
 [ -n "$VELA_SKIP_SANITIZERS" ] && exit 0
 cmake -S . -B build-asan -DVELA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build build-asan -j "$(nproc)"
@@ -15,4 +15,4 @@ cmake --build build-asan -j "$(nproc)"
 LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-PYTHONPATH="$PWD/build-asan" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests "$@"
+PYTHONPATH="$PWD/build-asan:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests "$@"

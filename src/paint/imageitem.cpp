@@ -36,6 +36,12 @@ void ImageItem::setSmooth(bool smooth)
 QSGNode *ImageItem::updatePaintNode(QSGNode *previous, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(previous);
+    if (image_.isNull()) {
+        // A texture of a null image is drawn black by some drivers: show nothing instead.
+        delete node;
+        textureDirty_ = true;
+        return nullptr;
+    }
     if (!node) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);

@@ -25,6 +25,8 @@ def scene(app):
 
 def test_image_view_stretches_the_image(app, scene):
     view, root = scene
+    spin(app)
+    assert view.grab_window()[50, 50].tolist() == WHITE  # a new ImageView draws nothing
     image = np.zeros((2, 2, 3), np.uint8)
     image[0, 0] = (255, 0, 0)
     image[1, 1] = (0, 0, 255)
