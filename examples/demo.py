@@ -1,4 +1,5 @@
-"""A small tour of vela_: a live numpy image, a plot painted from Python, and a signal.
+"""A small tour of vela_: a live numpy image, a plot painted from Python, thumbnails from a Python
+image provider, and Qt Quick Controls wired to Python.
 
 With a display a window opens; without one (or with --screenshot PATH) it renders a few seconds
 and writes a screenshot.
@@ -21,7 +22,9 @@ def main():
         screenshot = os.path.join(os.getcwd(), "demo.png")
 
     app = vela_.QGuiApplication(sys.argv[:1])
-    view = vela_.QQuickView(os.path.join(HERE, "demo.qml"))
+    view = vela_.QQuickView()
+    view.engine().add_image_provider("thumbs", thumbnail)
+    view.source = os.path.join(HERE, "demo.qml")
     root = view.root_object()
     print("vela_ offers:", ", ".join(n for n in dir(vela_) if not n.startswith("_")))
 
@@ -46,15 +49,20 @@ def main():
         p.pen.width = 2
         p.draw_polyline(points)
         p.set_pen("black")
-        p.draw_text((10, 20), "t = %.1f" % t)
+        p.draw_text((10, 20), "%s   t = %.1f" % (state["caption"], t))
 
     def tick():
-        state["t"] += 0.1
+        state["t"] += 0.1 * root.speed
+        # The painter may run on the render thread, where the scene's objects cannot be used:
+        # it gets what it needs from here.
+        state["caption"] = root.caption
         frame()
         root.plot.painter = paint
         vela_.QTimer.single_shot(30, tick)
 
-    root.clicked.connect(lambda: print("clicked at t = %.1f" % state["t"]))
+    root.slider.moved.connect(lambda: setattr(root, "speed", root.slider.value))
+    root.reset.clicked.connect(lambda: (state.update(t=0.0), setattr(root.status, "text", "reset")))
+    root.field.textEdited.connect(lambda: setattr(root, "caption", root.field.text))
     tick()
     view.show()
     if screenshot:
@@ -65,6 +73,17 @@ def main():
             app.quit()
         vela_.QTimer.single_shot(2000, shoot)
     sys.exit(app.exec())
+
+
+def thumbnail(image_id, requested_size):
+    """Thumbnails for image://thumbs/<n>, served from Python."""
+    n = int(image_id)
+    y, x = np.mgrid[0:48, 0:48]
+    image = np.zeros((48, 48, 3), np.uint8)
+    image[..., 0] = (x * 5 + n * 30) % 256
+    image[..., 1] = (y * 5) % 256
+    image[..., 2] = 255 - n * 30
+    return image, (48, 48)
 
 
 def write_png(path, rgba):

@@ -12,5 +12,5 @@ def test_demo_renders_and_writes_a_screenshot(tmp_path):
     result = subprocess.run([sys.executable, DEMO, "--screenshot", str(shot)], capture_output=True, text=True,
                             timeout=120, env=env)
     assert result.returncode == 0, result.stderr
-    assert "screenshot written to" in result.stdout
+    assert "screenshot written to" in result.stdout and "Traceback" not in result.stderr
     assert shot.exists() and shot.stat().st_size > 1000
