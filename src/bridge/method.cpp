@@ -3,7 +3,6 @@
 #include "convert/casters.h"
 #include "convert/errors.h"
 
-#include <QThread>
 
 #include <array>
 #include <vector>
@@ -54,11 +53,7 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
 
 QObject *liveTarget(const QPointer<QObject> &object, const char *className)
 {
-    if (!object)
-        throw std::runtime_error(std::string(className) + ": the Qt object has been deleted");
-    if (object->thread() != QThread::currentThread())
-        throw std::runtime_error(std::string(className) + ": the Qt object belongs to another thread");
-    return object.data();
+    return checkedObject(object.data(), [className] { return className; });
 }
 
 void registerMethod(py::module_ &types)

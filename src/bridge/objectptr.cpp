@@ -17,11 +17,7 @@ namespace vela {
 
 namespace {
 
-bool isWrapperInstance(py::detail::instance *inst)
-{
-    auto *wrapperType = reinterpret_cast<PyTypeObject *>(py::detail::get_type_handle(typeid(QObject), false).ptr());
-    return wrapperType && PyType_IsSubtype(Py_TYPE(inst), wrapperType);
-}
+bool isWrapperInstance(py::detail::instance *inst) { return isWrapper(reinterpret_cast<PyObject *>(inst)); }
 
 // Called when Qt destroys an object that has wrappers: drop them from pybind11's table of live
 // instances and mark them unregistered, as pybind11 does when it deallocates an instance.
@@ -139,18 +135,15 @@ const std::type_info *registeredType(const QObject *object)
 
 QObject *liveObject(py::handle wrapper)
 {
-    auto *inst = reinterpret_cast<py::detail::instance *>(wrapper.ptr());
-    auto v_h = inst->get_value_and_holder();
+    auto v_h = reinterpret_cast<py::detail::instance *>(wrapper.ptr())->get_value_and_holder();
     QObject *object = v_h.holder_constructed() ? v_h.holder<ObjectPtrBase>().object() : nullptr;
-    if (!object) {
-        const std::string name = py::str(py::type::handle_of(wrapper).attr("__name__"));
-        throw std::runtime_error(name + ": the Qt object has been deleted");
-    }
-    if (object->thread() != QThread::currentThread()) {
-        const std::string name = py::str(py::type::handle_of(wrapper).attr("__name__"));
-        throw std::runtime_error(name + ": the Qt object belongs to another thread");
-    }
-    return object;
+    return checkedObject(object, [wrapper] { return py::str(py::type::handle_of(wrapper).attr("__name__")).cast<std::string>(); });
+}
+
+bool isWrapper(py::handle object)
+{
+    const py::handle wrapperType = py::detail::get_type_handle(typeid(QObject), false);
+    return wrapperType && PyObject_TypeCheck(object.ptr(), reinterpret_cast<PyTypeObject *>(wrapperType.ptr()));
 }
 
 } // namespace vela

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 
 namespace vela {
 
@@ -48,9 +49,23 @@ private:
     ObjectPtr(T *object, bool owned) : ObjectPtrBase(object, owned) {}
 };
 
-// The live object behind a wrapper instance, checked for the calling thread; raises RuntimeError
-// naming the Python class when the object is gone or belongs to another thread.
+// The object, when it is alive and belongs to the calling thread; otherwise RuntimeError naming the
+// class (className() is only asked for the message).
+template <class ClassName>
+QObject *checkedObject(QObject *object, ClassName className)
+{
+    if (!object)
+        throw std::runtime_error(std::string(className()) + ": the Qt object has been deleted");
+    if (object->thread() != QThread::currentThread())
+        throw std::runtime_error(std::string(className()) + ": the Qt object belongs to another thread");
+    return object;
+}
+
+// The checked object behind a wrapper instance.
 QObject *liveObject(py::handle wrapper);
+
+// Whether the object is an instance of the Python class QObject or of a subclass.
+bool isWrapper(py::handle object);
 
 // The registered class an object is wrapped as, or null for QObject.
 const std::type_info *registeredType(const QObject *object);

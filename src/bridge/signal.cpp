@@ -60,7 +60,8 @@ void Connection::call(const std::vector<QVariant> &arguments)
         py::tuple args(arguments.size());
         for (size_t i = 0; i < arguments.size(); ++i)
             args[i] = toPython(arguments[i].userType(), arguments[i]);
-        callable_.ref()(*args);
+        if (!py::reinterpret_steal<py::object>(PyObject_Call(callable_.ref().ptr(), args.ptr(), nullptr)))
+            throw py::error_already_set();
     });
 }
 

@@ -140,7 +140,6 @@ py::object twoDimensional(py::handle object, int typeNum)
 
 PyArrayObject *asArray(const py::object &object) { return reinterpret_cast<PyArrayObject *>(object.ptr()); }
 
-template <class T>
 py::object matrixArray(py::handle object, int typeNum, npy_intp rows, npy_intp columns)
 {
     py::object array = twoDimensional(object, typeNum);
@@ -356,21 +355,21 @@ template QVector<QVector4D> readRows<QVector4D>(py::handle);
 
 QMatrix readMatrix2x3(py::handle object)
 {
-    py::object array = matrixArray<double>(object, NPY_FLOAT64, 2, 3);
+    py::object array = matrixArray(object, NPY_FLOAT64, 2, 3);
     const auto *a = static_cast<const double *>(PyArray_DATA(asArray(array)));
     return QMatrix(a[0], a[1], a[3], a[4], a[2], a[5]);
 }
 
 QTransform readMatrix3x3(py::handle object)
 {
-    py::object array = matrixArray<double>(object, NPY_FLOAT64, 3, 3);
+    py::object array = matrixArray(object, NPY_FLOAT64, 3, 3);
     const auto *a = static_cast<const double *>(PyArray_DATA(asArray(array)));
     return QTransform(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
 }
 
 QMatrix4x4 readMatrix4x4(py::handle object)
 {
-    py::object array = matrixArray<float>(object, NPY_FLOAT32, 4, 4);
+    py::object array = matrixArray(object, NPY_FLOAT32, 4, 4);
     return QMatrix4x4(static_cast<const float *>(PyArray_DATA(asArray(array))));
 }
 

@@ -29,12 +29,6 @@ QVariant objectPointer(py::handle value, int typeId)
     return QVariant::fromValue(object);
 }
 
-bool isWrapper(py::handle value)
-{
-    const py::handle wrapperType = py::detail::get_type_handle(typeid(QObject), false);
-    return wrapperType && PyObject_TypeCheck(value.ptr(), reinterpret_cast<PyTypeObject *>(wrapperType.ptr()));
-}
-
 } // namespace
 
 QVariant toVariant(int typeId, py::handle value)

@@ -63,7 +63,7 @@ TYPE_IDS = [0, 1, 2, 3, 4, 5, 6, 10, 12, 16, 17, 19, 20, 21, 22, 25, 26, 32, 33,
                            "QVector<QVector2D>", "QVector<QVector3D>", "QVector<QVector4D>", "QList<QString>")]
 FACTORIES = [getattr(vela_, n) for n in dir(vela_)
              if (getattr(vela_, n).__doc__ or "").startswith(n + "(arg0: object) -> vela_.Variant")]
-FUZZ = settings(max_examples=150, deadline=None, suppress_health_check=list(HealthCheck))
+FUZZ = settings(max_examples=150, deadline=None, database=None, suppress_health_check=list(HealthCheck))
 
 
 def answer(fn, *args):
