@@ -11,8 +11,9 @@ PYTHONPATH="$PWD/build:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr
 cmake -S . -B build-asan -DVELA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build build-asan -j "$(nproc)"
 # The interpreter itself is not instrumented: the runtimes are preloaded, and leak detection is off
-# because the interpreter keeps its own allocations until exit.
+# because the interpreter keeps its own allocations until exit. The pip installation builds its own
+# module, so it is not repeated here.
 LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-PYTHONPATH="$PWD/build-asan:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests "$@"
+PYTHONPATH="$PWD/build-asan:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests --ignore=tests/packaging/test_install.py "$@"

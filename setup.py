@@ -1,0 +1,35 @@
+"""Builds the native module with CMake for the wheel; the metadata is in pyproject.toml."""
+import os
+import shutil
+import subprocess
+import sys
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+
+
+class CMakeBuild(build_ext):
+    """Configures and builds the module (without the test-only module) and copies it in place."""
+
+    def build_extension(self, ext):
+        build_dir = os.path.abspath(os.path.join(self.build_temp, "cmake"))
+        subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+                        "-DVELA_TESTS=OFF", f"-DPython_EXECUTABLE={sys.executable}"], check=True)
+        subprocess.run(["cmake", "--build", build_dir, "--target", ext.name,
+                        "-j", str(os.cpu_count() or 1)], check=True)
+        target = self.get_ext_fullpath(ext.name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(os.path.join(build_dir, os.path.basename(self.get_ext_filename(ext.name))), target)
+
+
+# The stubs of the native module are a stub-only package (vela_-stubs), where type checkers
+# look for the stubs of a module that cannot carry them itself.
+setup(
+    packages=["vela", "vela_-stubs"],
+    package_dir={"vela": "python/vela", "vela_-stubs": "stubs/vela_"},
+    package_data={"vela": ["py.typed"], "vela_-stubs": ["*.pyi"]},
+    ext_modules=[Extension("vela_", sources=[])],
+    cmdclass={"build_ext": CMakeBuild},
+)

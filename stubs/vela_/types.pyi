@@ -1,0 +1,19 @@
+from typing import Any, Callable, overload
+
+from . import _BindingType
+
+class Method(metaclass=_BindingType):
+    """The methods and slots of one name on one object; calling it picks the overload."""
+    def __call__(self, *args: Any, **kwargs: Any) -> Any: ...
+
+class Signal(metaclass=_BindingType):
+    """A signal of one object: call it to emit, connect a callable to receive."""
+    def __call__(self, *args: Any, **kwargs: Any) -> None: ...
+    def connect(self, callable: Callable[..., object], /) -> SignalConnection: ...
+    @overload
+    def disconnect(self, callable: Callable[..., object], /) -> bool: ...
+    @overload
+    def disconnect(self) -> int: ...
+
+class SignalConnection(metaclass=_BindingType):
+    def disconnect(self) -> None: ...

@@ -1,0 +1,63 @@
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+STUBS = os.path.join(ROOT, "stubs")
+
+
+def run_tool(args, cwd=ROOT, **env):
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p), **env)
+    return subprocess.run([sys.executable, "-m", *args], capture_output=True, text=True,
+                          timeout=300, env=environment, cwd=cwd)
+
+
+def stubtest(stubs_dir):
+    return run_tool(["mypy.stubtest", "--allowlist", os.path.join(STUBS, "allowlist.txt"), "vela_"],
+                    MYPYPATH=stubs_dir)
+
+
+def test_stubs_match_the_module():
+    result = stubtest(STUBS)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+@pytest.mark.parametrize("edit, error", [
+    (lambda s: s.replace("    def draw_polyline(", "    def _gone("),
+     "vela_.QPainter.draw_polyline is not present in stub"),
+    (lambda s: s.replace("    def reset_transform(self) -> None: ...",
+                         "    def reset_transform(self) -> None: ...\n    def draw_spline(self) -> None: ..."),
+     "vela_.QPainter.draw_spline is not present at runtime"),
+    (lambda s: s.replace("def QJSValue(", "def _QJSValue("), "vela_.QJSValue is not present in stub"),
+])
+def test_stubtest_catches_drift(tmp_path, edit, error):
+    shutil.copytree(os.path.join(STUBS, "vela_"), tmp_path / "vela_")
+    stub = tmp_path / "vela_" / "__init__.pyi"
+    original = stub.read_text()
+    stub.write_text(edit(original))
+    assert stub.read_text() != original
+    result = stubtest(str(tmp_path))
+    assert result.returncode == 1 and error in result.stdout, result.stdout
+
+
+def test_examples_and_package_type_check_against_the_stubs():
+    result = run_tool(["mypy", "--python-executable", sys.executable, "examples", "python/vela"])
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def test_type_checker_reports_misuse(tmp_path):
+    script = tmp_path / "misuse.py"
+    script.write_text("import vela\n"
+                      "vela.QTimer.single_shot('10', print)\n"
+                      "vela.QQuickView(3)\n"
+                      "n: str = vela.QGuiApplication.exec()\n")
+    result = run_tool(["mypy", "--python-executable", sys.executable, "--config-file",
+                       os.path.join(ROOT, "pyproject.toml"), str(script)])
+    assert result.returncode == 1
+    for line in ['misuse.py:2: error: Argument 1 to "single_shot" of "QTimer" has incompatible type "str"; expected "int"',
+                 'misuse.py:3: error: No overload variant of "QQuickView" matches argument type "int"',
+                 'misuse.py:4: error: Incompatible types in assignment (expression has type "int", variable has type "str")']:
+        assert line in result.stdout, result.stdout
