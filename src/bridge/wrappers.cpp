@@ -79,6 +79,44 @@ void setAttribute(QObject &object, const QString &name, py::handle value)
     errors.rethrow();
 }
 
+// Python asks the type slots below for every attribute. Names the class defines are looked up as
+// Python would; any other name goes straight to the object, without first raising and catching
+// the AttributeError of the generic lookup and without the dispatch of the bound __getattr__.
+PyObject *getAttributeSlot(PyObject *self, PyObject *name)
+{
+    if (!PyUnicode_Check(name) || _PyType_Lookup(Py_TYPE(self), name)) {
+        PyObject *found = PyObject_GenericGetAttr(self, name);
+        if (found || !PyErr_ExceptionMatches(PyExc_AttributeError))
+            return found;
+        PyErr_Clear();
+    }
+    try {
+        if (py::object value = getAttribute(*liveObject(self), readString(name)))
+            return value.release().ptr();
+        // An empty holder: the error pybind11 gives for a result it cannot convert.
+        PyErr_SetString(PyExc_TypeError, "Unable to convert function return value to a Python type! The signature "
+                                         "was\n\t(self: vela_.QObject, arg0: QString) -> object");
+        return nullptr;
+    } catch (...) {
+        raiseAsPythonError();
+        return nullptr;
+    }
+}
+
+// Every assignment goes to the object, as the bound __setattr__ does; deletion stays Python's.
+int setAttributeSlot(PyObject *self, PyObject *name, PyObject *value)
+{
+    if (!value || !PyUnicode_Check(name))
+        return PyObject_GenericSetAttr(self, name, value);
+    try {
+        setAttribute(*liveObject(self), readString(name), value);
+        return 0;
+    } catch (...) {
+        raiseAsPythonError();
+        return -1;
+    }
+}
+
 py::list findChildren(QObject &object, const QString &name, bool recursive)
 {
     py::list list;
@@ -106,7 +144,8 @@ void registerWrappers(py::module_ &module)
             return list;
         });
 
-    py::class_<QObject, ObjectPtr<QObject>>(module, "QObject")
+    py::class_<QObject, ObjectPtr<QObject>> object(module, "QObject");
+    object
         .def(py::init([] { return ObjectPtr<QObject>::owning(new QObject); }))
         .def("meta_object", [](QObject &object) { return object.metaObject(); }, reference)
         .def_property("parent", [](QObject &object) { return object.parent(); },
@@ -121,6 +160,12 @@ void registerWrappers(py::module_ &module)
         .def("find_children", findChildren)
         .def("__getattr__", getAttribute)
         .def("__setattr__", setAttribute);
+    // The classes registered after QObject inherit these slots; Python subclasses get Python's own,
+    // which call the bound __getattr__ and __setattr__ above.
+    auto *type = reinterpret_cast<PyTypeObject *>(object.ptr());
+    type->tp_getattro = getAttributeSlot;
+    type->tp_setattro = setAttributeSlot;
+    PyType_Modified(type);
 }
 
 } // namespace vela

@@ -77,6 +77,8 @@ void reportCallbackError()
     printWithTraceback(error);
 }
 
+void raiseAsPythonError() noexcept { currentAsPythonError().restore(); }
+
 void enterEventLoop() { ++loopDepth; }
 
 void leaveEventLoop()

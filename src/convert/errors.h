@@ -30,6 +30,10 @@ private:
 // traceback through sys.excepthook and the program goes on.
 void reportCallbackError();
 
+// For catch (...) handlers of functions Python calls directly (type slots): the exception becomes the
+// current Python error, translated as pybind11 translates the exceptions of bound functions.
+void raiseAsPythonError() noexcept;
+
 // SystemExit raised by a callback during the event loop ends the loop; exec then raises it again.
 void enterEventLoop();
 void leaveEventLoop(); // raises a SystemExit kept meanwhile

@@ -19,6 +19,9 @@ void addImageProvider(QQmlEngine &engine, const QString &id, py::object callable
 
 py::object grabWindow(QQuickView &view)
 {
+    // Qt's threaded render loop crashes grabbing a window that is shown but not exposed yet.
+    if (view.isVisible() && !view.isExposed())
+        throw std::runtime_error("QQuickView: a shown window can be grabbed once it is exposed");
     QImage image;
     {
         // A threaded render loop grabs on its render thread, which may need the lock to paint.

@@ -105,3 +105,12 @@ def test_image_provider(app):
     assert ("sized", ("int32", [64, 32])) in requests
     a = view.grab_window()
     assert a[25, 25].tolist() == RED and a[25, 125].tolist() == BLUE
+
+
+def test_grabbing_waits_for_the_window_to_be_exposed(app):
+    view = vela_.QQuickView(qml_path("pictures.qml"))
+    view.show()
+    with pytest.raises(RuntimeError, match="^QQuickView: a shown window can be grabbed once it is exposed$"):
+        view.grab_window()
+    spin(app)
+    assert view.grab_window()[50, 150].tolist() == WHITE

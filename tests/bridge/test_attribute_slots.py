@@ -1,0 +1,63 @@
+"""Attribute access goes through the QObject type's own slots; it must answer exactly as Python's
+protocol with the bound __getattr__ and __setattr__ does."""
+import pytest
+
+import vela_
+from conftest import qml_path
+
+
+def protocol_getattr(obj, name):
+    try:
+        return object.__getattribute__(obj, name)
+    except AttributeError:
+        return vela_.QObject.__getattr__(obj, name)
+
+
+def outcome(fn, *args):
+    try:
+        value = fn(*args)
+    except Exception as error:  # noqa: BLE001 - the exception is the outcome compared
+        return type(error), str(error)
+    if isinstance(value, (vela_.types.Method, vela_.types.Signal)):
+        return type(value), None
+    if hasattr(value, "tolist"):
+        return value.tolist()
+    return value
+
+
+@pytest.fixture(scope="module")
+def root():
+    view = vela_.QQuickView(qml_path("types.qml"))
+    yield view.root_object()
+
+
+@pytest.mark.parametrize("name", [
+    "intValue", "at", "anything", "target", "text", "child", "deep", "add", "ping", "noArgs", "missing",
+    "onPing", "parent", "meta_object", "__class__", "__dict__", "__len__", "", "ünïcode",
+])
+def test_getattr_answers_as_the_protocol(root, name):
+    assert outcome(getattr, root, name) == outcome(protocol_getattr, root, name)
+
+
+@pytest.mark.parametrize("name, value", [
+    ("intValue", 7), ("intValue", "x"), ("width", 10.0), ("missing", 1), ("target", None), ("things", []),
+    ("onPing", 1), ("parent", None), ("meta_object", 1), ("text", 3),
+])
+def test_setattr_answers_as_the_bound_method(name, value):
+    direct, bound = (vela_.QQuickView(qml_path("types.qml")) for _ in range(2))
+    first = outcome(setattr, direct.root_object(), name, value)
+    second = outcome(vela_.QObject.__setattr__, bound.root_object(), name, value)
+    assert first == second
+    for probe in ("intValue", "width", "text"):
+        assert getattr(direct.root_object(), probe) == getattr(bound.root_object(), probe)
+
+
+def test_deleted_object_and_deletion():
+    parent, child = vela_.QObject(), vela_.QObject()
+    vela_.QObject.parent.fset(child, parent)  # assignment by name goes to Qt
+    assert outcome(delattr, child, "objectName") == (AttributeError, "'vela_.QObject' object has no attribute 'objectName'")
+    del parent
+    for name in ("objectName", "missing"):
+        assert outcome(getattr, child, name) == outcome(protocol_getattr, child, name) == \
+            (RuntimeError, "QObject: the Qt object has been deleted")
+    assert outcome(setattr, child, "objectName", "x") == outcome(vela_.QObject.__setattr__, child, "objectName", "x")
