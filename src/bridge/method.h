@@ -3,16 +3,16 @@
 
 #include "convert/python.h"
 
-#include <QList>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QVector>
 
 namespace vela {
 
 // The methods and slots of one name of one object, in meta-method index order.
 struct Method {
     QPointer<QObject> object;
-    QList<QMetaMethod> methodList;
+    QVector<QMetaMethod> methodList;
 };
 
 bool argumentsMatch(const QMetaMethod &method, const py::args &args);

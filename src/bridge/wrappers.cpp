@@ -7,6 +7,7 @@
 #include "convert/errors.h"
 
 #include <QQmlProperty>
+#include <QVarLengthArray>
 
 namespace vela {
 
@@ -26,22 +27,51 @@ py::list signatures(const QMetaObject &meta, bool signalList)
     return list;
 }
 
-QList<QMetaMethod> methodsNamed(QObject *object, const QString &name)
+// The meta-methods called name, in index order. Each class of the chain is asked for its own
+// methods only: asking the most derived class for every index walks the chain again each time.
+QVector<QMetaMethod> methodsNamed(QObject *object, const QByteArray &name)
 {
-    const QByteArray utf8 = name.toUtf8();
-    const QMetaObject *meta = object->metaObject();
-    QList<QMetaMethod> found;
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.name() == utf8)
-            found.append(method);
+    QVarLengthArray<const QMetaObject *, 16> chain;
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass())
+        chain.append(meta);
+    QVector<QMetaMethod> found;
+    for (auto meta = chain.crbegin(); meta != chain.crend(); ++meta) {
+        const int end = (*meta)->methodCount();
+        for (int i = (*meta)->methodOffset(); i < end; ++i) {
+            const QMetaMethod method = (*meta)->method(i);
+            if (method.name() == name)
+                found.append(method);
+        }
     }
     return found;
 }
 
-py::object getAttribute(QObject &self, const QString &name)
+// A property that QML reads exactly as its meta-property does: every QML import sees it (it has
+// no revision) and it holds a value of a type built into Qt other than an object, which QML reads
+// in its own way (as it does lists, whose types are registered ones).
+bool isPlainProperty(const QMetaProperty &property)
+{
+    const int type = property.userType();
+    return property.revision() == 0 && type > QMetaType::UnknownType && type < QMetaType::User
+        && type != QMetaType::QObjectStar;
+}
+
+// The attribute of the given UTF-8 name: property, child, methods and slots, signal, in that order.
+py::object getAttribute(QObject &self, const QByteArray &utf8)
 {
     QObject *object = &self;
+    // Plain properties are read straight from the meta-object, which gives what QQmlProperty
+    // gives without building one; a name with a zero byte never names a property.
+    if (qstrlen(utf8.constData()) == uint(utf8.size())) {
+        const QMetaObject *meta = object->metaObject();
+        const int index = meta->indexOfProperty(utf8.constData());
+        const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
+        if (index >= 0 && isPlainProperty(property)) {
+            const QVariant value = property.read(object);
+            return toPython(value.userType(), value);
+        }
+    }
+    const QString name = QString::fromUtf8(utf8);
     const QQmlProperty property(object, name);
     if (property.isProperty()) {
         const QVariant value = property.read();
@@ -49,7 +79,7 @@ py::object getAttribute(QObject &self, const QString &name)
     }
     if (QObject *child = object->findChild<QObject *>(name, Qt::FindChildrenRecursively))
         return objectToPython(child);
-    const QList<QMetaMethod> named = methodsNamed(object, name);
+    const QVector<QMetaMethod> named = methodsNamed(object, utf8);
     Method method{object, {}};
     for (const QMetaMethod &m : named)
         if (m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Slot)
@@ -59,7 +89,7 @@ py::object getAttribute(QObject &self, const QString &name)
     for (const QMetaMethod &m : named)
         if (m.methodType() == QMetaMethod::Signal)
             return py::cast(Signal{object, m});
-    throw py::attribute_error(name.toStdString());
+    throw py::attribute_error(utf8.toStdString());
 }
 
 void setAttribute(QObject &object, const QString &name, py::handle value)
@@ -67,11 +97,12 @@ void setAttribute(QObject &object, const QString &name, py::handle value)
     QQmlProperty property(&object, name);
     if (!property.isValid())
         throw py::attribute_error(name.toStdString());
-    if (property.propertyTypeCategory() == QQmlProperty::Object)
+    const QQmlProperty::PropertyTypeCategory category = property.propertyTypeCategory();
+    if (category == QQmlProperty::Object)
         throw py::attribute_error("Cannot assign property of type QObject");
-    if (property.propertyTypeCategory() == QQmlProperty::List)
+    if (category == QQmlProperty::List)
         throw py::attribute_error("Cannot assign property of type QQmlListProperty");
-    if (property.propertyTypeCategory() != QQmlProperty::Normal)
+    if (category != QQmlProperty::Normal)
         return; // a signal handler name
     const QVariant converted = toVariant(property.propertyType(), value);
     CallbackErrors errors;
@@ -91,7 +122,11 @@ PyObject *getAttributeSlot(PyObject *self, PyObject *name)
         PyErr_Clear();
     }
     try {
-        if (py::object value = getAttribute(*liveObject(self), readString(name)))
+        Py_ssize_t size = 0;
+        const char *utf8 = PyUnicode_AsUTF8AndSize(name, &size);
+        if (!utf8)
+            return nullptr;
+        if (py::object value = getAttribute(*liveObject(self), QByteArray::fromRawData(utf8, int(size))))
             return value.release().ptr();
         // An empty holder: the error pybind11 gives for a result it cannot convert.
         PyErr_SetString(PyExc_TypeError, "Unable to convert function return value to a Python type! The signature "
@@ -158,7 +193,7 @@ void registerWrappers(py::module_ &module)
             return written;
         })
         .def("find_children", findChildren)
-        .def("__getattr__", getAttribute)
+        .def("__getattr__", [](QObject &object, const QString &name) { return getAttribute(object, name.toUtf8()); })
         .def("__setattr__", setAttribute);
     // The classes registered after QObject inherit these slots; Python subclasses get Python's own,
     // which call the bound __getattr__ and __setattr__ above.

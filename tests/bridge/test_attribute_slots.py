@@ -61,3 +61,19 @@ def test_deleted_object_and_deletion():
         assert outcome(getattr, child, name) == outcome(protocol_getattr, child, name) == \
             (RuntimeError, "QObject: the Qt object has been deleted")
     assert outcome(setattr, child, "objectName", "x") == outcome(vela_.QObject.__setattr__, child, "objectName", "x")
+
+
+@pytest.mark.parametrize("scene, path", [("types.qml", []), ("revisions.qml", ["label"]), ("revisions.qml", [])])
+def test_every_property_reads_as_qml_reads_it(scene, path):
+    import vela_test
+    view = vela_.QQuickView(qml_path(scene))
+    obj = view.root_object()
+    for name in path:
+        obj = getattr(obj, name)
+    names = obj.meta_object().properties()
+    assert len(names) > 10
+    for name in names:
+        if vela_test.qml_is_property(obj, name):
+            assert outcome(getattr, obj, name) == outcome(vela_test.qml_read, obj, name), name
+        else:  # not a property for QML: the lookup goes on to children, methods and signals
+            assert outcome(getattr, obj, name) == outcome(protocol_getattr, obj, name), name

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QJSEngine>
+#include <QQmlProperty>
 
 #include <map>
 
@@ -116,6 +117,12 @@ PYBIND11_MODULE(vela_test, m)
     importNumpy();
 
     // Conversion entry points and QVariant inspection.
+    // What QML's own property access reads, for comparison with attribute lookup.
+    m.def("qml_is_property", [](QObject &object, const QString &name) { return QQmlProperty(&object, name).isProperty(); });
+    m.def("qml_read", [](QObject &object, const QString &name) {
+        const QVariant value = QQmlProperty(&object, name).read();
+        return toPython(value.userType(), value);
+    });
     m.def("describe", [](const VariantHolder &v) { return describe(v.value); });
     m.def("type_of", [](const VariantHolder &v) { return v.value.userType(); });
     m.def("to_variant", [](int typeId, py::object value) { return VariantHolder{toVariant(typeId, value)}; });
