@@ -332,15 +332,18 @@ QVector<Point> readRows(py::handle object)
     if (rows > INT_MAX)
         throw std::invalid_argument("Too many rows.");
     const auto *data = static_cast<const typename Traits::E *>(PyArray_DATA(a));
-    QVector<Point> out;
     if constexpr (sizeof(Point) == Traits::k * sizeof(typename Traits::E)) {
-        if (columns == Traits::k) { // rows lie in memory exactly as the points do
-            out.resize(int(rows));
-            if (rows)
-                std::memcpy(static_cast<void *>(out.data()), data, size_t(rows) * sizeof(Point));
-            return out;
+        if (columns == Traits::k && rows > 0) { // rows lie in memory exactly as the points do
+            // One copy into storage left uninitialised: resize() would first write every point.
+            auto *storage = QTypedArrayData<Point>::allocate(size_t(rows));
+            if (!storage)
+                throw std::bad_alloc();
+            storage->size = int(rows);
+            std::memcpy(static_cast<void *>(storage->data()), data, size_t(rows) * sizeof(Point));
+            return QVector<Point>(QArrayDataPointerRef<Point>{storage});
         }
     }
+    QVector<Point> out;
     out.reserve(int(rows));
     for (npy_intp r = 0; r < rows; ++r)
         out.append(Traits::make(data + r * columns));
