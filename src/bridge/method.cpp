@@ -56,16 +56,25 @@ QObject *liveTarget(const QPointer<QObject> &object, const char *className)
     return checkedObject(object.data(), [className] { return className; });
 }
 
+namespace {
+
+// The first method or slot the arguments fit.
+py::object callMethod(const Method &self, const py::args &args, const py::kwargs &kwargs)
+{
+    QObject *object = liveTarget(self.object, "Method");
+    for (const QMetaMethod &method : self.methodList)
+        if (argumentsMatch(method, args))
+            return callMetaMethod(object, method, args, kwargs);
+    throw std::invalid_argument("Invalid arguments for methods.");
+}
+
+} // namespace
+
 void registerMethod(py::module_ &types)
 {
-    py::class_<Method>(types, "Method")
-        .def("__call__", [](const Method &self, py::args args, py::kwargs kwargs) {
-            QObject *object = liveTarget(self.object, "Method");
-            for (const QMetaMethod &method : self.methodList)
-                if (argumentsMatch(method, args))
-                    return callMetaMethod(object, method, args, kwargs);
-            throw std::invalid_argument("Invalid arguments for methods.");
-        });
+    py::class_<Method> method(types, "Method");
+    method.def("__call__", [](const Method &self, py::args args, py::kwargs kwargs) { return callMethod(self, args, kwargs); });
+    callThroughSlot<Method, callMethod>(method, "(self: vela_.types.Method, *args, **kwargs) -> object");
 }
 
 } // namespace vela

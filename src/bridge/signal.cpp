@@ -102,6 +102,12 @@ bool disconnectCallable(const Signal &self, py::handle callable)
     return removed > 0;
 }
 
+py::object emitSignal(const Signal &self, const py::args &args, const py::kwargs &kwargs)
+{
+    callMetaMethod(liveTarget(self.object, "Signal"), self.signal, args, kwargs);
+    return py::none();
+}
+
 int disconnectAll(const Signal &self)
 {
     QObject *sender = liveTarget(self.object, "Signal");
@@ -119,13 +125,12 @@ int disconnectAll(const Signal &self)
 
 void registerSignal(py::module_ &types)
 {
-    py::class_<Signal>(types, "Signal")
-        .def("__call__", [](const Signal &self, py::args args, py::kwargs kwargs) {
-            callMetaMethod(liveTarget(self.object, "Signal"), self.signal, args, kwargs);
-        })
+    py::class_<Signal> signal(types, "Signal");
+    signal.def("__call__", [](const Signal &self, py::args args, py::kwargs kwargs) { emitSignal(self, args, kwargs); })
         .def("connect", connect)
         .def("disconnect", disconnectCallable)
         .def("disconnect", disconnectAll);
+    callThroughSlot<Signal, emitSignal>(signal, "(self: vela_.types.Signal, *args, **kwargs) -> None");
 
     py::class_<SignalConnection>(types, "SignalConnection")
         .def("disconnect", [](SignalConnection &self) {

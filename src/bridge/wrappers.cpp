@@ -126,12 +126,8 @@ PyObject *getAttributeSlot(PyObject *self, PyObject *name)
         const char *utf8 = PyUnicode_AsUTF8AndSize(name, &size);
         if (!utf8)
             return nullptr;
-        if (py::object value = getAttribute(*liveObject(self), QByteArray::fromRawData(utf8, int(size))))
-            return value.release().ptr();
-        // An empty holder: the error pybind11 gives for a result it cannot convert.
-        PyErr_SetString(PyExc_TypeError, "Unable to convert function return value to a Python type! The signature "
-                                         "was\n\t(self: vela_.QObject, arg0: QString) -> object");
-        return nullptr;
+        return slotResult(getAttribute(*liveObject(self), QByteArray::fromRawData(utf8, int(size))),
+                          "(self: vela_.QObject, arg0: QString) -> object");
     } catch (...) {
         raiseAsPythonError();
         return nullptr;

@@ -79,6 +79,14 @@ void reportCallbackError()
 
 void raiseAsPythonError() noexcept { currentAsPythonError().restore(); }
 
+PyObject *slotResult(py::object result, const char *signature)
+{
+    if (!result)
+        PyErr_Format(PyExc_TypeError, "Unable to convert function return value to a Python type! The signature was\n\t%s",
+                     signature);
+    return result.release().ptr();
+}
+
 void enterEventLoop() { ++loopDepth; }
 
 void leaveEventLoop()

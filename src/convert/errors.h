@@ -34,6 +34,10 @@ void reportCallbackError();
 // current Python error, translated as pybind11 translates the exceptions of bound functions.
 void raiseAsPythonError() noexcept;
 
+// The result of a type slot standing in for a bound function: an empty result raises the TypeError
+// pybind11 raises for a result it cannot convert, naming the function by its signature.
+PyObject *slotResult(py::object result, const char *signature);
+
 // SystemExit raised by a callback during the event loop ends the loop; exec then raises it again.
 void enterEventLoop();
 void leaveEventLoop(); // raises a SystemExit kept meanwhile

@@ -77,3 +77,27 @@ def test_every_property_reads_as_qml_reads_it(scene, path):
             assert outcome(getattr, obj, name) == outcome(vela_test.qml_read, obj, name), name
         else:  # not a property for QML: the lookup goes on to children, methods and signals
             assert outcome(getattr, obj, name) == outcome(protocol_getattr, obj, name), name
+
+
+@pytest.mark.parametrize("name, args, kwargs", [
+    ("add", (1, 2), {}), ("add", (1,), {}), ("add", (1, 2), {"x": 1}), ("nothing", (), {}),
+    ("emitPing", (3,), {}), ("ping", (4,), {}), ("ping", ("x",), {}), ("noArgs", (), {}), ("noArgs", (1,), {}),
+])
+def test_calls_answer_as_the_bound_call(root, name, args, kwargs):
+    received = []
+    connection = root.ping.connect(received.append)
+    member = getattr(root, name)
+    direct = outcome(lambda: member(*args, **kwargs))
+    bound = outcome(lambda: member.__call__(*args, **kwargs))
+    connection.disconnect()
+    assert direct == bound
+    assert received[:len(received) // 2] == received[len(received) // 2:]
+
+
+def test_calls_on_a_deleted_object():
+    view = vela_.QQuickView(qml_path("types.qml"))
+    add, ping = view.root_object().add, view.root_object().ping
+    del view
+    for member in (add, ping):
+        assert outcome(member, 1) == outcome(member.__call__, 1)
+        assert outcome(member, 1)[0] is RuntimeError
