@@ -1,0 +1,211 @@
+"""The three bindings behind one small interface, each written the fastest idiomatic way.
+
+Only the chosen backend's binding is imported, so each process carries one binding only.
+The micro-operations are statements run by timeit in a namespace the backend fills, so that
+no backend pays for a wrapper function around its operation.
+"""
+
+import numpy as np
+
+
+class Vela:
+    name = "vela_"
+    read_int = "root.count"
+    write_int = "root.count = 5"
+    read_geometry = "root.spot; root.area"
+    call_add = "root.add(1, 2)"
+
+    def __init__(self):
+        import vela_
+        self.vela = vela_
+        self.app = vela_.QGuiApplication(["bench"])
+
+    def load(self, path):
+        view = self.vela.QQuickView(path)
+        return view, view.root_object()
+
+    def namespace(self, root):
+        return {"root": root}
+
+    def emit_pings(self, root, count):
+        root.pingMany(count)
+
+    def to_image(self, array):
+        return self.vela.QImage(array)
+
+    def to_array(self, image):
+        return image.get()
+
+    def polygon_maker(self, count):
+        return self.vela.QPolygonF
+
+    def frame_scene(self, path):
+        view, root = self.load(path)
+
+        def show(frame):
+            root.image = frame
+        return view, show
+
+    def polyline_scene(self, path, points):
+        view, root = self.load(path)
+        root.painter = lambda painter: painter.draw_polyline(points)
+        return view, root.update
+
+    def hold(self, root, objects, callables):
+        for f in callables:
+            root.ping.connect(f)
+        root.held = objects
+
+    def single_shot(self, msec, callable):
+        self.vela.QTimer.single_shot(msec, callable)
+
+    def exec(self):
+        self.app.exec()
+
+    def grab(self, view):
+        return view.grab_window()
+
+    frame_qml = "import vela 1.0\nImageView { width: %d; height: %d }\n"
+    polyline_qml = "import vela 1.0\nCanvasView { width: %d; height: %d }\n"
+
+
+class _PeerBase:
+    """What PyQt5 and PySide2 share: both are bindings of the same Qt classes."""
+    read_int = "read('count')"
+    write_int = "write('count', 5)"
+    read_geometry = "read('spot'); read('area')"
+
+    def load(self, path):
+        view = self.QtQuick.QQuickView(self.QtCore.QUrl.fromLocalFile(path))
+        return view, view.rootObject()
+
+    def namespace(self, root):
+        return {"root": root, "read": root.property, "write": root.setProperty}
+
+    def to_image(self, array):
+        height, width, channels = array.shape
+        QImage = self.QtGui.QImage
+        return QImage(array.data, width, height, width * channels, QImage.Format_RGBA8888).copy()
+
+    def to_array(self, image):
+        return np.frombuffer(self.bits(image), np.uint8).reshape(image.height(), image.width(), 4).copy()
+
+    def polygon_maker(self, count):
+        """The peers' fastest route: one memcpy into a polygon of the right size made beforehand."""
+        polygon = self.QtGui.QPolygonF(count)
+        target = np.frombuffer(self.polygon_memory(polygon, count), np.float64).reshape(count, 2)
+
+        def make(points):
+            target[:] = points
+            return polygon
+        return make
+
+    def _painted_item_class(self):
+        QtQuick, QtGui = self.QtQuick, self.QtGui
+
+        class PaintedItem(QtQuick.QQuickPaintedItem):
+            def __init__(self, parent=None):
+                super().__init__(parent)
+                self.draw = None
+
+            def paint(self, painter):
+                if self.draw is not None:
+                    self.draw(painter)
+        return PaintedItem
+
+    def register_painted_item(self):
+        self.painted_item = self._painted_item_class()  # QML keeps no reference to the class
+        self.qmlRegisterType(self.painted_item, "Bench", 1, 0, "PaintedItem")
+
+    def frame_scene(self, path):
+        view, root = self.load(path)
+        QImage = self.QtGui.QImage
+        held = {}
+
+        def show(frame):
+            height, width, channels = frame.shape
+            image = QImage(frame.data, width, height, width * channels, QImage.Format_RGB888)
+            held["frame"] = frame  # the image reads the array's memory until the next frame
+            root.draw = lambda painter: painter.drawImage(0, 0, image)
+            root.update()
+        return view, show
+
+    def polyline_scene(self, path, points):
+        view, root = self.load(path)
+        make = self.polygon_maker(len(points))
+        root.draw = lambda painter: painter.drawPolyline(make(points))
+        return view, root.update
+
+    def hold(self, root, objects, callables):
+        for f in callables:
+            root.ping.connect(f)
+        root.setProperty("held", objects)
+
+    def single_shot(self, msec, callable):
+        self.QtCore.QTimer.singleShot(msec, callable)
+
+    def exec(self):
+        self.app.exec_()
+
+    def grab(self, view):
+        return view.grabWindow()
+
+    frame_qml = "import Bench 1.0\nPaintedItem { width: %d; height: %d }\n"
+    polyline_qml = frame_qml
+
+
+class PyQt5(_PeerBase):
+    name = "PyQt5"
+    call_add = "invoke(root, 'add', Q_RETURN_ARG(QVariant), Q_ARG(QVariant, 1), Q_ARG(QVariant, 2))"
+
+    def __init__(self):
+        from PyQt5 import QtCore, QtGui, QtQml, QtQuick
+        self.QtCore, self.QtGui, self.QtQuick = QtCore, QtGui, QtQuick
+        self.qmlRegisterType = QtQml.qmlRegisterType
+        self.app = QtGui.QGuiApplication(["bench"])
+        self.register_painted_item()
+
+    def namespace(self, root):
+        QtCore = self.QtCore
+        return dict(super().namespace(root), invoke=QtCore.QMetaObject.invokeMethod,
+                    Q_ARG=QtCore.Q_ARG, Q_RETURN_ARG=QtCore.Q_RETURN_ARG, QVariant=QtCore.QVariant)
+
+    def emit_pings(self, root, count):
+        QtCore = self.QtCore
+        QtCore.QMetaObject.invokeMethod(root, "pingMany", QtCore.Q_ARG(QtCore.QVariant, count))
+
+    def bits(self, image):
+        pointer = image.constBits()
+        pointer.setsize(image.sizeInBytes())
+        return pointer
+
+    def polygon_memory(self, polygon, count):
+        pointer = polygon.data()
+        pointer.setsize(16 * count)
+        return pointer
+
+
+class PySide2(_PeerBase):
+    name = "PySide2"
+    call_add = "root.add(1, 2)"
+
+    def __init__(self):
+        from PySide2 import QtCore, QtGui, QtQml, QtQuick
+        import shiboken2
+        self.QtCore, self.QtGui, self.QtQuick = QtCore, QtGui, QtQuick
+        self.shiboken2 = shiboken2
+        self.qmlRegisterType = QtQml.qmlRegisterType
+        self.app = QtGui.QGuiApplication(["bench"])
+        self.register_painted_item()
+
+    def emit_pings(self, root, count):
+        root.pingMany(count)
+
+    def bits(self, image):
+        return image.constBits()
+
+    def polygon_memory(self, polygon, count):
+        return self.shiboken2.VoidPtr(polygon.data(), 16 * count, True)
+
+
+BACKENDS = {"vela_": Vela, "PyQt5": PyQt5, "PySide2": PySide2}

@@ -1,0 +1,122 @@
+"""Runs every workload through vela_, PyQt5 and PySide2 and prints one table.
+
+    python3 bench/compare.py [--rounds N]
+
+Each round runs every backend in fresh processes, in an order that rotates from round to round,
+so that the machine's drift reaches all backends alike. The table shows each backend's median
+over the rounds and vela_ over the fastest peer (below 1: vela_ is faster); only ratios measured
+in one run mean anything on a shared machine.
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BACKENDS = ["vela_", "PyQt5", "PySide2"]
+PEERS = BACKENDS[1:]
+
+# A Python paint on the threaded render loop's render thread needs the interpreter lock, which
+# PySide2's grabWindow keeps while it waits for that thread; the paint workloads therefore run on
+# the basic render loop, for every backend alike.
+GROUPS = [(["micro", "signal", "images", "streaming", "memory"], {}),
+          (["polygon"], {"QSG_RENDER_LOOP": "basic"})]
+
+# key, what is measured, unit, scale, reference key, reference label
+ROWS = [
+    ("read_int", "read a QML `property int`", "µs", 1e6, None, None),
+    ("write_int", "write it", "µs", 1e6, None, None),
+    ("read_geometry", "read a `point` and a `rect` property", "µs", 1e6, None, None),
+    ("call_add", "call QML `add(1, 2)`, take the result", "µs", 1e6, None, None),
+    ("signal_delivery", "QML emits `ping(int)` to a Python callable, per emission", "µs", 1e6, None, None),
+    ("array_to_image", "(1080, 1920, 4) uint8 array → QImage", "ms", 1e3, "numpy_copy", "numpy copy"),
+    ("image_to_array", "QImage → new array", "ms", 1e3, "numpy_copy", "numpy copy"),
+    ("frame", "1920×1080 RGB frame streamed into a full-window item", "ms/frame", 1e3, "empty_frame",
+     "empty frame"),
+    ("array_to_polygon", "(1,000,000, 2) float64 array → polygon", "ms", 1e3, None, None),
+    ("polyline_paint", "draw_polyline of those points in one paint", "ms", 1e3, None, None),
+    ("startup", "start-up: interpreter, import, application, scene", "ms", 1e3, "startup_numpy",
+     "`import numpy`"),
+    ("rss_scene", "resident size with the scene loaded", "MiB", 1 / 2**20, None, None),
+    ("rss_held", "more with 1,000 connected callables and 1,000 held objects", "MiB", 1 / 2**20, None, None),
+]
+
+
+def run_workloads(backend, names, env):
+    environment = dict(os.environ, **env)
+    result = subprocess.run([sys.executable, os.path.join(HERE, "workloads.py"), backend, *names],
+                            capture_output=True, text=True, timeout=900, env=environment)
+    if result.returncode != 0:
+        raise SystemExit("%s %s failed:\n%s" % (backend, names, result.stderr))
+    return json.loads(result.stdout.strip().splitlines()[-1])
+
+
+def process_seconds(code, runs=5):
+    """Median wall time of a whole interpreter process running code."""
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, timeout=120)
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def startup_code(backend):
+    scene = os.path.join(HERE, "scene.qml")
+    if backend == "vela_":
+        return ("import vela_\napp = vela_.QGuiApplication(['bench'])\n"
+                "view = vela_.QQuickView(%r)\nassert view.root_object()\n" % scene)
+    return ("from {0}.QtCore import QUrl\nfrom {0}.QtGui import QGuiApplication\nfrom {0}.QtQuick import QQuickView\n"
+            "app = QGuiApplication(['bench'])\nview = QQuickView(QUrl.fromLocalFile(%r))\n"
+            "assert view.rootObject()\n".format(backend) % scene)
+
+
+def measure(rounds):
+    samples = {backend: {} for backend in BACKENDS}
+    for round_index in range(rounds):
+        order = BACKENDS[round_index % 3:] + BACKENDS[:round_index % 3]
+        print("round %d of %d: %s" % (round_index + 1, rounds, ", ".join(order)), file=sys.stderr)
+        for backend in order:
+            values = {}
+            for names, env in GROUPS:
+                values.update(run_workloads(backend, names, env))
+            values["startup"] = process_seconds(startup_code(backend))
+            values["startup_numpy"] = process_seconds("import numpy")
+            for key, value in values.items():
+                samples[backend].setdefault(key, []).append(value)
+    return {backend: {key: statistics.median(v) for key, v in values.items()}
+            for backend, values in samples.items()}
+
+
+def table(medians):
+    lines = ["| workload | unit | vela_ | PyQt5 | PySide2 | vela_ / fastest peer | reference (vela_'s run) |",
+             "|---|---|---|---|---|---|---|"]
+    for key, label, unit, scale, reference, reference_label in ROWS:
+        values = [medians[b][key] for b in BACKENDS]
+        ratio = values[0] / min(values[1:])
+        shown = ["%.3g" % (v * scale) for v in values]
+        extra = ""
+        if reference:
+            ref = medians["vela_"][reference]
+            extra = "%s %.3g %s" % (reference_label, ref * scale, unit)
+            if reference == "numpy_copy":
+                extra += " (vela_ at %.2f× its bandwidth)" % (ref / values[0])
+        lines.append("| %s | %s | %s | %.2f | %s |" % (label, unit, " | ".join(shown), ratio, extra))
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+    medians = measure(args.rounds)
+    print("Medians of %d rounds, %s, Python %s" % (args.rounds, time.strftime("%Y-%m-%d"), sys.version.split()[0]))
+    print()
+    print(table(medians))
+
+
+if __name__ == "__main__":
+    main()
