@@ -1,10 +1,10 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, and any named as arguments, when any is missing.
 set -e
 PACKAGES="cmake g++ make qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev \
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2 qml-module-qtquick-templates2 \
   pybind11-dev python3-dev python3-numpy python3-pytest python3-hypothesis python3-pil \
-  python3-mypy python3-venv python3-pip python3-setuptools python3-wheel xvfb xauth libgl1-mesa-dri"
+  python3-mypy python3-venv python3-pip python3-setuptools python3-wheel xvfb xauth libgl1-mesa-dri $*"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
