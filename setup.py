@@ -8,10 +8,12 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
+CORE_LIBRARY = "libvela_core.so"
 
 
 class CMakeBuild(build_ext):
-    """Configures and builds the module (without the test-only module) and copies it in place."""
+    """Configures and builds the module (without the test-only module) and copies it and the core
+    library it links in place."""
 
     def build_extension(self, ext):
         build_dir = os.path.abspath(os.path.join(self.build_temp, "cmake"))
@@ -22,6 +24,10 @@ class CMakeBuild(build_ext):
         target = self.get_ext_fullpath(ext.name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(os.path.join(build_dir, os.path.basename(self.get_ext_filename(ext.name))), target)
+        # The core library goes into the vela package, where the module's run path finds it.
+        package = os.path.join(os.path.dirname(target), "vela")
+        os.makedirs(package, exist_ok=True)
+        shutil.copyfile(os.path.join(build_dir, CORE_LIBRARY), os.path.join(package, CORE_LIBRARY))
 
 
 # The stubs of the native module are a stub-only package (vela_-stubs), where type checkers

@@ -29,5 +29,13 @@ def run_python(code, env=None, timeout=60):
     )
 
 
+def run_scene(qml, code, env=None, timeout=60):
+    """Runs code in a fresh interpreter where app, view (showing the QML file of tests/qml named
+    qml, not yet shown on screen) and root are already made."""
+    preamble = (f"import vela_\napp = vela_.QGuiApplication()\nview = vela_.QQuickView({qml_path(qml)!r})\n"
+                "root = view.root_object()\n")
+    return run_python(preamble + textwrap.dedent(code), env, timeout)
+
+
 def qml_path(name):
     return os.path.join(QML, name)

@@ -1,9 +1,13 @@
 #include "app/app.h"
 
-#include "convert/casters.h"
+#include "bridge/casters.h"
 #include "convert/errors.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -36,23 +40,41 @@ ObjectPtr<App> makeApplication(const py::list &args)
     return ObjectPtr<App>::owning(app);
 }
 
+// A SystemExit raised by a callback during the event loop ends the loop; exec then raises it again.
+int loopDepth = 0; // event loops run by exec, on the application's thread
+std::unique_ptr<py::error_already_set> pendingExit;
+
+bool endLoopOnExit(py::error_already_set &error)
+{
+    if (!error.matches(PyExc_SystemExit) || loopDepth == 0 || !QCoreApplication::instance())
+        return false;
+    if (!pendingExit)
+        pendingExit = std::make_unique<py::error_already_set>(std::move(error));
+    QCoreApplication::exit(0);
+    return true;
+}
+
 template <class App>
 int exec()
 {
-    enterEventLoop();
+    ++loopDepth;
     int code;
     {
         py::gil_scoped_release release; // Python threads, and a render thread painting, run meanwhile
         code = App::exec();
     }
-    leaveEventLoop();
+    --loopDepth;
+    if (pendingExit && loopDepth == 0) {
+        py::error_already_set exit = std::move(*pendingExit);
+        pendingExit.reset();
+        throw exit;
+    }
     return code;
 }
 
 void singleShot(int msec, py::object callable)
 {
-    if (!PyCallable_Check(callable.ptr()))
-        throw std::invalid_argument("Object not callable");
+    requireCallable(callable);
     const Qt::TimerType type = msec >= 2000 ? Qt::CoarseTimer : Qt::PreciseTimer;
     auto shot = [function = Carried(std::move(callable))] { callFromQt([&] { function.ref()(); }); };
     QCoreApplication *app = QCoreApplication::instance();
@@ -68,17 +90,18 @@ void singleShot(int msec, py::object callable)
 
 void registerApplication(py::module_ &module)
 {
-    py::class_<QCoreApplication, ObjectPtr<QCoreApplication>, QObject>(module, "QCoreApplication")
+    setUncaughtErrorHandler(endLoopOnExit);
+    wrapperClass<QCoreApplication, QObject>(module, "QCoreApplication")
         .def(py::init(&makeApplication<QCoreApplication>), py::arg("args") = py::list())
         .def_static("add_library_path", &QCoreApplication::addLibraryPath)
         .def_static("exec", &exec<QCoreApplication>);
-    py::class_<QGuiApplication, ObjectPtr<QGuiApplication>, QCoreApplication>(module, "QGuiApplication")
+    wrapperClass<QGuiApplication, QCoreApplication>(module, "QGuiApplication")
         .def(py::init(&makeApplication<QGuiApplication>), py::arg("args") = py::list())
         .def_static("exec", &exec<QGuiApplication>);
-    py::class_<QApplication, ObjectPtr<QApplication>, QGuiApplication>(module, "QApplication")
+    wrapperClass<QApplication, QGuiApplication>(module, "QApplication")
         .def(py::init(&makeApplication<QApplication>), py::arg("args") = py::list())
         .def_static("exec", &exec<QApplication>);
-    py::class_<QTimer, ObjectPtr<QTimer>, QObject>(module, "QTimer")
+    wrapperClass<QTimer, QObject>(module, "QTimer")
         .def(py::init([] { return ObjectPtr<QTimer>::owning(new QTimer); }))
         .def_static("single_shot", &singleShot);
 }

@@ -4,7 +4,7 @@
 
 namespace vela {
 
-// QCoreApplication, QGuiApplication, QApplication and QTimer (part of registration step 2).
+// QCoreApplication, QGuiApplication, QApplication and QTimer, registered right after the object bridge.
 void registerApplication(py::module_ &module);
 
 } // namespace vela

@@ -5,7 +5,7 @@
 namespace vela {
 
 // Registration step 2: the types submodule with Method, Signal and SignalConnection, then
-// QMetaObject, QObject and the application classes.
+// QMetaObject and QObject; QObject pointers then convert as wrappers.
 void registerObjectBridge(py::module_ &module);
 
 } // namespace vela

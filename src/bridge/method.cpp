@@ -1,8 +1,6 @@
 #include "bridge/method.h"
 
-#include "convert/casters.h"
-#include "convert/errors.h"
-
+#include "bridge/casters.h"
 
 #include <array>
 #include <vector>
@@ -68,13 +66,15 @@ py::object callMethod(const Method &self, const py::args &args, const py::kwargs
     throw std::invalid_argument("Invalid arguments for methods.");
 }
 
+constexpr char methodSignature[] = "(self: vela_.types.Method, *args, **kwargs) -> object";
+
 } // namespace
 
 void registerMethod(py::module_ &types)
 {
     py::class_<Method> method(types, "Method");
     method.def("__call__", [](const Method &self, py::args args, py::kwargs kwargs) { return callMethod(self, args, kwargs); });
-    callThroughSlot<Method, callMethod>(method, "(self: vela_.types.Method, *args, **kwargs) -> object");
+    overrideSlots(method, callThroughSlot<Method, callMethod, methodSignature>);
 }
 
 } // namespace vela

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "convert/errors.h"
-#include "convert/python.h"
+#include "convert/internals.h"
 
 #include <QMetaMethod>
 #include <QPointer>
@@ -22,25 +22,32 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
 // The object behind a Method or Signal, alive and on the calling thread, or RuntimeError.
 QObject *liveTarget(const QPointer<QObject> &object, const char *className);
 
-// Calls of the class's instances go straight to call through the type's call slot, without the
+// Sets type slots of a class once its members are defined. Defining __call__ or __getattr__ points
+// the slot at CPython's generic dispatch, so the slots cannot be set before (py::custom_type_setup).
+template <class Set>
+void overrideSlots(py::handle cls, Set set)
+{
+    auto *type = reinterpret_cast<PyTypeObject *>(cls.ptr());
+    set(type);
+    PyType_Modified(type);
+}
+
+// The call slot of a class whose instances are called: calls go straight to call, without the
 // dispatch of the bound __call__ (kept for help and explicit calls), which first copies the
 // arguments into a new tuple and dictionary.
-template <class T, py::object (*call)(const T &, const py::args &, const py::kwargs &)>
-void callThroughSlot(py::class_<T> &cls, const char *signature)
+template <class T, py::object (*call)(const T &, const py::args &, const py::kwargs &), const char *signature>
+void callThroughSlot(PyTypeObject *type)
 {
-    static const char *const callSignature = signature;
-    auto *type = reinterpret_cast<PyTypeObject *>(cls.ptr());
     type->tp_call = [](PyObject *self, PyObject *args, PyObject *kwargs) -> PyObject * {
         try {
-            const T &target = *reinterpret_cast<py::detail::instance *>(self)->get_value_and_holder().template value_ptr<T>();
-            return slotResult(call(target, py::reinterpret_borrow<py::args>(args), py::reinterpret_borrow<py::kwargs>(kwargs)),
-                              callSignature);
+            return slotResult(call(internals::valueOf<T>(self), py::reinterpret_borrow<py::args>(args),
+                                   py::reinterpret_borrow<py::kwargs>(kwargs)),
+                              signature);
         } catch (...) {
             raiseAsPythonError();
             return nullptr;
         }
     };
-    PyType_Modified(type);
 }
 
 void registerMethod(py::module_ &types);

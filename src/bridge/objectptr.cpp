@@ -1,44 +1,33 @@
 #include "bridge/objectptr.h"
 
+#include "convert/internals.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickPaintedItem>
-#include <QQuickView>
 #include <QThread>
-#include <QTimer>
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace vela {
 
 namespace {
 
-bool isWrapperInstance(py::detail::instance *inst) { return isWrapper(reinterpret_cast<PyObject *>(inst)); }
+ObjectPtrBase *holderOfWrapper(PyObject *instance)
+{
+    return isWrapper(instance) ? internals::holderOf<ObjectPtrBase>(instance) : nullptr;
+}
 
 // Called when Qt destroys an object that has wrappers: drop them from pybind11's table of live
-// instances and mark them unregistered, as pybind11 does when it deallocates an instance.
+// instances, as pybind11 does when it deallocates an instance.
 void forgetWrappers(QObject *object)
 {
-    if (!interpreterAlive())
-        return;
-    py::gil_scoped_acquire gil;
-    auto &instances = py::detail::get_internals().registered_instances;
-    auto range = instances.equal_range(object);
-    for (auto it = range.first; it != range.second;) {
-        py::detail::instance *inst = it->second;
-        auto v_h = inst->get_value_and_holder();
-        if (isWrapperInstance(inst) && v_h.holder_constructed()
-            && v_h.holder<ObjectPtrBase>().object() == nullptr) {
-            v_h.set_instance_registered(false);
-            it = instances.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    withInterpreter([object] {
+        internals::unregisterInstances(object, [](PyObject *instance) {
+            ObjectPtrBase *holder = holderOfWrapper(instance);
+            return holder && holder->object() == nullptr;
+        });
+    });
 }
 
 // The holders that own their objects. Windows, engines and items cannot outlive the application,
@@ -46,6 +35,17 @@ void forgetWrappers(QObject *object)
 std::set<ObjectPtrBase *> &owners()
 {
     static std::set<ObjectPtrBase *> all;
+    return all;
+}
+
+struct WrappedClass {
+    const QMetaObject *meta;
+    const std::type_info *type;
+};
+
+std::vector<WrappedClass> &wrappedClasses()
+{
+    static std::vector<WrappedClass> all;
     return all;
 }
 
@@ -68,12 +68,10 @@ void ObjectPtrBase::track()
 
 void retrackWrappers(QObject *object)
 {
-    auto range = py::detail::get_internals().registered_instances.equal_range(object);
-    for (auto it = range.first; it != range.second; ++it) {
-        auto v_h = it->second->get_value_and_holder();
-        if (isWrapperInstance(it->second) && v_h.holder_constructed())
-            v_h.holder<ObjectPtrBase>().track();
-    }
+    internals::forEachInstance(object, [](PyObject *instance) {
+        if (ObjectPtrBase *holder = holderOfWrapper(instance))
+            holder->track();
+    });
 }
 
 ObjectPtrBase::ObjectPtrBase(ObjectPtrBase &&other) noexcept
@@ -108,42 +106,35 @@ ObjectPtrBase::~ObjectPtrBase()
         object_->deleteLater();
 }
 
+void recordWrappedClass(const QMetaObject &meta, const std::type_info &type)
+{
+    wrappedClasses().push_back({&meta, &type});
+}
+
 const std::type_info *registeredType(const QObject *object)
 {
     const std::type_info &own = typeid(*object);
-    if (py::detail::get_type_info(own))
-        return &own;
-    static const std::pair<const QMetaObject *, const std::type_info *> classes[] = {
-        {&QQuickPaintedItem::staticMetaObject, &typeid(QQuickPaintedItem)},
-        {&QQuickItem::staticMetaObject, &typeid(QQuickItem)},
-        {&QQuickView::staticMetaObject, &typeid(QQuickView)},
-        {&QQmlEngine::staticMetaObject, &typeid(QQmlEngine)},
-        {&QTimer::staticMetaObject, &typeid(QTimer)},
-        {&QApplication::staticMetaObject, &typeid(QApplication)},
-        {&QGuiApplication::staticMetaObject, &typeid(QGuiApplication)},
-        {&QCoreApplication::staticMetaObject, &typeid(QCoreApplication)},
-    };
-    // Skip the meta-objects QML adds for the properties and functions declared in QML.
+    for (const WrappedClass &wrapped : wrappedClasses())
+        if (*wrapped.type == own)
+            return wrapped.type;
+    // QML makes its elements as subclasses of the registered types, and adds meta-objects for
+    // the properties and functions declared in QML: those are skipped.
     const QMetaObject *meta = object->metaObject();
     while (meta && std::strstr(meta->className(), "_QML_"))
         meta = meta->superClass();
-    for (const auto &entry : classes)
-        if (entry.first == meta)
-            return entry.second;
+    for (const WrappedClass &wrapped : wrappedClasses())
+        if (wrapped.meta == meta)
+            return wrapped.type;
     return nullptr;
 }
 
 QObject *liveObject(py::handle wrapper)
 {
-    auto v_h = reinterpret_cast<py::detail::instance *>(wrapper.ptr())->get_value_and_holder();
-    QObject *object = v_h.holder_constructed() ? v_h.holder<ObjectPtrBase>().object() : nullptr;
-    return checkedObject(object, [wrapper] { return py::str(py::type::handle_of(wrapper).attr("__name__")).cast<std::string>(); });
+    ObjectPtrBase *holder = internals::holderOf<ObjectPtrBase>(wrapper.ptr());
+    return checkedObject(holder ? holder->object() : nullptr,
+                         [wrapper] { return py::str(py::type::handle_of(wrapper).attr("__name__")).cast<std::string>(); });
 }
 
-bool isWrapper(py::handle object)
-{
-    const py::handle wrapperType = py::detail::get_type_handle(typeid(QObject), false);
-    return wrapperType && PyObject_TypeCheck(object.ptr(), reinterpret_cast<PyTypeObject *>(wrapperType.ptr()));
-}
+bool isWrapper(py::handle object) { return py::isinstance<QObject>(object); }
 
 } // namespace vela

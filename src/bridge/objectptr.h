@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <typeinfo>
+
 namespace vela {
 
 class ObjectPtrBase {
@@ -67,7 +69,10 @@ QObject *liveObject(py::handle wrapper);
 // Whether the object is an instance of the Python class QObject or of a subclass.
 bool isWrapper(py::handle object);
 
-// The registered class an object is wrapped as, or null for QObject.
+// Records that the C++ class with this meta-object is wrapped as its own Python class.
+void recordWrappedClass(const QMetaObject &meta, const std::type_info &type);
+
+// The recorded class an object is wrapped as, or null for the class the caller declares.
 const std::type_info *registeredType(const QObject *object);
 
 // Re-establishes the destruction tracking of every wrapper of the object.

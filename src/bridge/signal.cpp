@@ -1,9 +1,7 @@
 #include "bridge/signal.h"
 
+#include "bridge/casters.h"
 #include "bridge/method.h"
-#include "bridge/objectptr.h"
-#include "convert/casters.h"
-#include "convert/errors.h"
 
 #include <QThread>
 
@@ -14,8 +12,7 @@ using namespace vela;
 Connection::Connection(QObject *sender, const QMetaMethod &signal, py::object callable)
     : callable_(std::move(callable)), signal_(signal)
 {
-    if (!PyCallable_Check(callable_.ref().ptr()))
-        throw std::invalid_argument("Object not callable");
+    requireCallable(callable_.ref());
     QByteArray slot = "receive(";
     for (int i = 0; i < signal.parameterCount(); ++i)
         slot += i ? ",void*&" : "void*&";
@@ -121,6 +118,8 @@ int disconnectAll(const Signal &self)
     return count;
 }
 
+constexpr char signalSignature[] = "(self: vela_.types.Signal, *args, **kwargs) -> None";
+
 } // namespace
 
 void registerSignal(py::module_ &types)
@@ -130,7 +129,7 @@ void registerSignal(py::module_ &types)
         .def("connect", connect)
         .def("disconnect", disconnectCallable)
         .def("disconnect", disconnectAll);
-    callThroughSlot<Signal, emitSignal>(signal, "(self: vela_.types.Signal, *args, **kwargs) -> None");
+    overrideSlots(signal, callThroughSlot<Signal, emitSignal, signalSignature>);
 
     py::class_<SignalConnection>(types, "SignalConnection")
         .def("disconnect", [](SignalConnection &self) {

@@ -1,7 +1,7 @@
 // Signals seen from Python, and the receiver objects that deliver them to Python callables.
 #pragma once
 
-#include "convert/python.h"
+#include "convert/carried.h"
 
 #include <QMetaMethod>
 #include <QObject>

@@ -1,10 +1,11 @@
 // QMetaObject and QObject: every Qt object seen from Python, with attribute access through Qt.
 #include "bridge/wrappers.h"
 
+#include "bridge/casters.h"
 #include "bridge/method.h"
 #include "bridge/signal.h"
-#include "convert/casters.h"
 #include "convert/errors.h"
+#include "convert/internals.h"
 
 #include <QQmlProperty>
 #include <QVarLengthArray>
@@ -115,7 +116,7 @@ void setAttribute(QObject &object, const QString &name, py::handle value)
 // the AttributeError of the generic lookup and without the dispatch of the bound __getattr__.
 PyObject *getAttributeSlot(PyObject *self, PyObject *name)
 {
-    if (!PyUnicode_Check(name) || _PyType_Lookup(Py_TYPE(self), name)) {
+    if (!PyUnicode_Check(name) || internals::typeAttribute(Py_TYPE(self), name)) {
         PyObject *found = PyObject_GenericGetAttr(self, name);
         if (found || !PyErr_ExceptionMatches(PyExc_AttributeError))
             return found;
@@ -175,9 +176,8 @@ void registerWrappers(py::module_ &module)
             return list;
         });
 
-    py::class_<QObject, ObjectPtr<QObject>> object(module, "QObject");
-    object
-        .def(py::init([] { return ObjectPtr<QObject>::owning(new QObject); }))
+    auto object = wrapperClass<QObject>(module, "QObject");
+    object.def(py::init([] { return ObjectPtr<QObject>::owning(new QObject); }))
         .def("meta_object", [](QObject &object) { return object.metaObject(); }, reference)
         .def_property("parent", [](QObject &object) { return object.parent(); },
                       [](QObject &object, QObject *parent) { object.setParent(parent); }, reference)
@@ -193,10 +193,10 @@ void registerWrappers(py::module_ &module)
         .def("__setattr__", setAttribute);
     // The classes registered after QObject inherit these slots; Python subclasses get Python's own,
     // which call the bound __getattr__ and __setattr__ above.
-    auto *type = reinterpret_cast<PyTypeObject *>(object.ptr());
-    type->tp_getattro = getAttributeSlot;
-    type->tp_setattro = setAttributeSlot;
-    PyType_Modified(type);
+    overrideSlots(object, [](PyTypeObject *type) {
+        type->tp_getattro = getAttributeSlot;
+        type->tp_setattro = setAttributeSlot;
+    });
 }
 
 } // namespace vela

@@ -1,14 +1,13 @@
 #include "convert/errors.h"
 
-#include <QCoreApplication>
+#include "convert/internals.h"
 
 namespace vela {
 
 namespace {
 
 thread_local CallbackErrors *innermost = nullptr;
-int loopDepth = 0; // event loops run by exec, on the application's thread
-std::unique_ptr<py::error_already_set> pendingExit;
+UncaughtErrorHandler uncaughtErrorHandler = nullptr;
 
 // The exception being handled, as a fetched Python error.
 py::error_already_set currentAsPythonError()
@@ -19,7 +18,7 @@ py::error_already_set currentAsPythonError()
         return std::move(error);
     } catch (...) {
         try {
-            py::detail::translate_exception(std::current_exception());
+            internals::translateCurrentException();
         } catch (...) {
             PyErr_SetString(PyExc_RuntimeError, "Unknown C++ exception");
         }
@@ -68,14 +67,12 @@ void reportCallbackError()
     if (keepForCaller())
         return;
     py::error_already_set error = currentAsPythonError();
-    if (error.matches(PyExc_SystemExit) && loopDepth > 0 && QCoreApplication::instance()) {
-        if (!pendingExit)
-            pendingExit = std::make_unique<py::error_already_set>(std::move(error));
-        QCoreApplication::exit(0);
+    if (uncaughtErrorHandler && uncaughtErrorHandler(error))
         return;
-    }
     printWithTraceback(error);
 }
+
+void setUncaughtErrorHandler(UncaughtErrorHandler handler) { uncaughtErrorHandler = handler; }
 
 void raiseAsPythonError() noexcept { currentAsPythonError().restore(); }
 
@@ -85,18 +82,6 @@ PyObject *slotResult(py::object result, const char *signature)
         PyErr_Format(PyExc_TypeError, "Unable to convert function return value to a Python type! The signature was\n\t%s",
                      signature);
     return result.release().ptr();
-}
-
-void enterEventLoop() { ++loopDepth; }
-
-void leaveEventLoop()
-{
-    --loopDepth;
-    if (pendingExit && loopDepth == 0) {
-        py::error_already_set exit = std::move(*pendingExit);
-        pendingExit.reset();
-        throw exit;
-    }
 }
 
 void dropConverterError()

@@ -26,9 +26,14 @@ private:
 };
 
 // For catch (...) handlers at a Qt entry point; the lock must be held. The exception becomes a
-// Python error, which the innermost open scope keeps; without one, it is printed with its
-// traceback through sys.excepthook and the program goes on.
+// Python error, which the innermost open scope keeps; without one, the uncaught-error handler
+// may claim it (the event loop takes SystemExit), else it is printed with its traceback through
+// sys.excepthook and the program goes on.
 void reportCallbackError();
+
+// Claims an error no bound call waits for; answers whether it did. Set by the event loop.
+using UncaughtErrorHandler = bool (*)(py::error_already_set &error);
+void setUncaughtErrorHandler(UncaughtErrorHandler handler);
 
 // For catch (...) handlers of functions Python calls directly (type slots): the exception becomes the
 // current Python error, translated as pybind11 translates the exceptions of bound functions.
@@ -38,10 +43,6 @@ void raiseAsPythonError() noexcept;
 // pybind11 raises for a result it cannot convert, naming the function by its signature.
 PyObject *slotResult(py::object result, const char *signature);
 
-// SystemExit raised by a callback during the event loop ends the loop; exec then raises it again.
-void enterEventLoop();
-void leaveEventLoop(); // raises a SystemExit kept meanwhile
-
 // The same for converters that Qt runs: without an open scope the error is dropped.
 void dropConverterError();
 
@@ -49,14 +50,13 @@ void dropConverterError();
 template <class Fn>
 void callFromQt(Fn &&fn) noexcept
 {
-    if (!interpreterAlive())
-        return;
-    py::gil_scoped_acquire gil;
-    try {
-        fn();
-    } catch (...) {
-        reportCallbackError();
-    }
+    withInterpreter([&] {
+        try {
+            fn();
+        } catch (...) {
+            reportCallbackError();
+        }
+    });
 }
 
 } // namespace vela

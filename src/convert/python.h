@@ -1,4 +1,4 @@
-// Common includes for code that talks to Python and numpy.
+// Common includes for code that talks to Python and numpy, and the small helpers every layer uses.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -18,28 +18,20 @@ namespace vela {
 void importNumpy();
 
 // False once the interpreter is gone or shutting down: code that Qt runs then must not touch Python.
-inline bool interpreterAlive() { return Py_IsInitialized() && !_Py_IsFinalizing(); }
+bool interpreterAlive();
 
-// A Python reference that Qt code may copy and destroy on any thread: copies and releases take
-// the interpreter lock, and a release after the interpreter is gone leaks instead of crashing.
-class Carried {
-public:
-    Carried() = default;
-    explicit Carried(py::object object) : object_(std::move(object)) {}
-    Carried(const Carried &other) { *this = other; }
-    Carried(Carried &&other) noexcept = default;
-    Carried &operator=(const Carried &other);
-    Carried &operator=(Carried &&other) noexcept;
-    ~Carried() { reset(); }
+// Runs fn with the interpreter lock held, unless the interpreter is gone; whether it ran.
+template <class Fn>
+bool withInterpreter(Fn &&fn)
+{
+    if (!interpreterAlive())
+        return false;
+    py::gil_scoped_acquire gil;
+    fn();
+    return true;
+}
 
-    // A new reference to the carried object; the caller holds the lock.
-    py::object get() const { return object_; }
-    const py::object &ref() const { return object_; }
-    bool empty() const { return !object_; }
-    void reset();
-
-private:
-    py::object object_;
-};
+// ValueError "Object not callable" unless the object can be called.
+void requireCallable(py::handle object);
 
 } // namespace vela

@@ -2,7 +2,24 @@
 // colours and string lists.
 #pragma once
 
-#include "convert/registry.h"
+#include "convert/python.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QMatrix4x4>
+#include <QMatrix>
+#include <QPoint>
+#include <QQuaternion>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QTransform>
+#include <QUrl>
+#include <QVector2D>
+#include <QVector3D>
+#include <QVector4D>
+#include <QVector>
 
 #include <array>
 #include <initializer_list>

@@ -16,6 +16,8 @@ void *constructPyObject(void *where, const void *copy)
 
 static_assert(sizeof(Carried) == sizeof(py::object), "Carried must have the layout of py::object");
 
+ObjectCrossing crossing;
+
 } // namespace
 
 int registerPyObjectMetaType()
@@ -26,45 +28,28 @@ int registerPyObjectMetaType()
         nullptr);
 }
 
-py::object ObjectHolder::toObject(bool *ok) const
-{
-    *ok = true;
-    if (object_.empty() || !interpreterAlive())
-        return py::object();
-    py::gil_scoped_acquire gil;
-    return object_.get();
-}
-
 namespace typeids {
-
-// Each id is asked of Qt once and kept, so every caller compares against the same int.
-template <class T>
-int cached()
-{
-    static const int id = qMetaTypeId<T>();
-    return id;
-}
-
-int objectHolder() { return cached<ObjectHolder>(); }
-int pyObject() { return cached<py::object>(); }
-int jsValue() { return cached<QJSValue>(); }
-int pointVector() { return cached<QVector<QPoint>>(); }
-int pointFVector() { return cached<QVector<QPointF>>(); }
-int vector2DVector() { return cached<QVector<QVector2D>>(); }
-int vector3DVector() { return cached<QVector<QVector3D>>(); }
-int vector4DVector() { return cached<QVector<QVector4D>>(); }
-int stringList_() { return cached<QList<QString>>(); }
+int objectHolder() { return of<ObjectHolder>(); }
+int pyObject() { return of<py::object>(); }
 bool isObjectPointer(int typeId)
 {
     return typeId == QMetaType::QObjectStar || (QMetaType::typeFlags(typeId) & QMetaType::PointerToQObject);
 }
 } // namespace typeids
 
+void setObjectCrossing(const ObjectCrossing &objects) { crossing = objects; }
+
+const ObjectCrossing &objectCrossing()
+{
+    if (!crossing.read)
+        throw std::runtime_error("QObject conversions are not registered");
+    return crossing;
+}
+
 void registerHolderMetaTypes()
 {
     typeids::objectHolder();
     typeids::pyObject();
-    QMetaType::registerConverter<ObjectHolder, py::object>(&ObjectHolder::toObject);
 }
 
 } // namespace vela

@@ -1,31 +1,14 @@
-// Type ids that the conversions know, and the two meta types that carry a Python object inside a
-// QVariant: "ObjectHolder" (a Python value with no Qt counterpart) and "py::object" (a plain
-// carrier, the type of CanvasView's painter property).
+// The two meta types that carry a Python object inside a QVariant, "ObjectHolder" (a Python value
+// with no Qt counterpart) and "py::object" (a plain carrier, the type of CanvasView's painter
+// property), the type ids the conversions compare against, and how QObject pointers cross.
 #pragma once
 
-#include "convert/python.h"
+#include "convert/carried.h"
 
-#include <QColor>
-#include <QDateTime>
-#include <QImage>
-#include <QJSValue>
-#include <QList>
-#include <QMatrix>
-#include <QMatrix4x4>
 #include <QMetaType>
-#include <QPoint>
-#include <QPolygon>
-#include <QQuaternion>
-#include <QRect>
-#include <QSize>
-#include <QStringList>
-#include <QTransform>
-#include <QUrl>
 #include <QVariant>
-#include <QVector2D>
-#include <QVector3D>
-#include <QVector4D>
-#include <QVector>
+
+class QObject;
 
 namespace vela {
 
@@ -39,54 +22,10 @@ public:
     const Carried &carried() const { return object_; }
     bool empty() const { return object_.empty(); }
 
-    // Converter to "py::object".
-    py::object toObject(bool *ok) const;
-
-    // Converters to Qt value types, run by Qt on a held object (registered in convert/converters.cpp).
-    bool toBool(bool *ok) const;
-    char toChar(bool *ok) const;
-    signed char toSChar(bool *ok) const;
-    uchar toUChar(bool *ok) const;
-    short toShort(bool *ok) const;
-    ushort toUShort(bool *ok) const;
-    int toInt(bool *ok) const;
-    uint toUInt(bool *ok) const;
-    long toLong(bool *ok) const;
-    ulong toULong(bool *ok) const;
-    qlonglong toLongLong(bool *ok) const;
-    qulonglong toULongLong(bool *ok) const;
-    float toFloat(bool *ok) const;
-    double toDouble(bool *ok) const;
-    QString toString(bool *ok) const;
-    QUrl toUrl(bool *ok) const;
-    QByteArray toByteArray(bool *ok) const;
-    QSize toSize(bool *ok) const;
-    QSizeF toSizeF(bool *ok) const;
-    QRect toRect(bool *ok) const;
-    QRectF toRectF(bool *ok) const;
-    QPoint toPoint(bool *ok) const;
-    QPointF toPointF(bool *ok) const;
-    QMatrix toMatrix(bool *ok) const;
-    QMatrix4x4 toMatrix4x4(bool *ok) const;
-    QTransform toTransform(bool *ok) const;
-    QQuaternion toQuaternion(bool *ok) const;
-    QVector2D toVector2D(bool *ok) const;
-    QVector3D toVector3D(bool *ok) const;
-    QVector4D toVector4D(bool *ok) const;
-    QPolygon toPolygon(bool *ok) const;
-    QPolygonF toPolygonF(bool *ok) const;
-    QColor toColor(bool *ok) const;
-    QDateTime toDateTime(bool *ok) const;
-    QImage toImage(bool *ok) const;
-    QVector<QPoint> toPointVector(bool *ok) const;
-    QVector<QPointF> toPointFVector(bool *ok) const;
-    QVector<QVector2D> toVector2DVector(bool *ok) const;
-    QVector<QVector3D> toVector3DVector(bool *ok) const;
-    QVector<QVector4D> toVector4DVector(bool *ok) const;
-    QList<QString> toStringList_(bool *ok) const;
-    QStringList toStringList(bool *ok) const;
-    QJSValue toJSValue(bool *ok) const;
-    QVariant toVariant(bool *ok) const;
+    // The converter Qt runs to read the held object as T: one for every value type whose
+    // description accepts carried objects (convert/converters.cpp).
+    template <class T>
+    T to(bool *ok) const;
 
 private:
     Carried object_;
@@ -96,17 +35,27 @@ private:
 int registerPyObjectMetaType();
 
 namespace typeids {
+// Each id is asked of Qt once and kept, so every caller compares against the same int.
+template <class T>
+int of()
+{
+    static const int id = qMetaTypeId<T>();
+    return id;
+}
 int objectHolder();
 int pyObject();
-int jsValue();
-int pointVector();
-int pointFVector();
-int vector2DVector();
-int vector3DVector();
-int vector4DVector();
-int stringList_(); // QList<QString>
 bool isObjectPointer(int typeId);
 } // namespace typeids
+
+// How QObject pointers cross. The object bridge owns the wrappers, so it supplies these when it
+// registers its classes; the conversions only call them.
+struct ObjectCrossing {
+    QObject *(*read)(py::handle value); // the object of a wrapper, null for None; cast_error otherwise
+    py::object (*toPython)(QObject *object);
+    bool (*isWrapper)(py::handle value);
+};
+void setObjectCrossing(const ObjectCrossing &crossing);
+const ObjectCrossing &objectCrossing();
 
 // registerValueConversion's pieces.
 void registerHolderMetaTypes();

@@ -1,8 +1,7 @@
 #include "convert/topython.h"
 
-#include "convert/casters.h"
+#include "convert/conversions.h"
 #include "convert/errors.h"
-#include "convert/image.h"
 #include "convert/readers.h"
 
 #include <QJSValueIterator>
@@ -40,23 +39,6 @@ py::object rowsArray(int typeNum, const QVector<Point> &points)
     static_assert(sizeof(Point) == k * sizeof(E), "points must be plain rows of components");
     return newArray({npy_intp(points.size()), k}, typeNum, reinterpret_cast<const E *>(points.constData()),
                     size_t(points.size()) * k);
-}
-
-template <class T>
-T as(const QVariant &v)
-{
-    return v.value<T>();
-}
-
-py::object matrixArray(const QMatrix &m)
-{
-    const std::array<double, 6> a = {m.m11(), m.m12(), m.dx(), m.m21(), m.m22(), m.dy()};
-    return newArray({2, 3}, NPY_FLOAT64, a.data(), a.size());
-}
-
-py::object matrix4x4Array(const QMatrix4x4 &m)
-{
-    return newArray({4, 4}, NPY_FLOAT32, m.constData(), 16);
 }
 
 // JavaScript values: ancestors holds the objects and arrays being converted, so a value that
@@ -97,7 +79,7 @@ py::object jsValue(const QJSValue &j, std::vector<QJSValue> &ancestors)
         return toPython(w.userType(), w);
     }
     if (j.isQObject())
-        return objectToPython(j.toQObject());
+        return objectCrossing().toPython(j.toQObject());
     if (j.isQMetaObject())
         return py::cast(j.toQMetaObject(), py::return_value_policy::reference);
     if (j.isObject()) {
@@ -114,135 +96,21 @@ py::object jsValue(const QJSValue &j, std::vector<QJSValue> &ancestors)
     throw std::invalid_argument("Unsupported QJSValue");
 }
 
-py::object convert(int typeId, const QVariant &v)
-{
-    switch (typeId) {
-    case QMetaType::UnknownType:
-    case QMetaType::Void:
-    case QMetaType::Nullptr: return py::none();
-    case QMetaType::Bool: return py::bool_(as<bool>(v));
-    case QMetaType::Int: return py::int_(as<int>(v));
-    case QMetaType::Long: return py::int_(as<long>(v));
-    case QMetaType::Short: return py::int_(as<short>(v));
-    case QMetaType::Char: return py::int_(int(as<char>(v)));
-    case QMetaType::SChar: return py::int_(int(as<signed char>(v)));
-    case QMetaType::UInt: return py::int_(as<uint>(v));
-    case QMetaType::ULong: return py::int_(as<ulong>(v));
-    case QMetaType::UShort: return py::int_(as<ushort>(v));
-    case QMetaType::UChar: return py::int_(uint(as<uchar>(v)));
-    case QMetaType::LongLong: return py::int_(as<qlonglong>(v));
-    case QMetaType::ULongLong: return py::int_(as<qulonglong>(v));
-    case QMetaType::Double: return py::float_(as<double>(v));
-    case QMetaType::Float: return py::float_(as<float>(v));
-    case QMetaType::QString: return pyFrom(as<QString>(v));
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = as<QByteArray>(v);
-        return py::bytes(bytes.constData(), size_t(bytes.size()));
-    }
-    case QMetaType::QDateTime: return makeDateTime(as<QDateTime>(v));
-    case QMetaType::QUrl: return pyFrom(as<QUrl>(v));
-    case QMetaType::QRect: {
-        const QRect r = as<QRect>(v);
-        return fixedArray(NPY_INT32, std::array<int, 4>{r.x(), r.y(), r.width(), r.height()});
-    }
-    case QMetaType::QRectF: {
-        const QRectF r = as<QRectF>(v);
-        return fixedArray(NPY_FLOAT64, std::array<double, 4>{r.x(), r.y(), r.width(), r.height()});
-    }
-    case QMetaType::QSize: return pyFrom(as<QSize>(v));
-    case QMetaType::QSizeF: {
-        const QSizeF s = as<QSizeF>(v);
-        return fixedArray(NPY_FLOAT64, std::array<double, 2>{s.width(), s.height()});
-    }
-    case QMetaType::QPoint: {
-        const QPoint p = as<QPoint>(v);
-        return fixedArray(NPY_INT32, std::array<int, 2>{p.x(), p.y()});
-    }
-    case QMetaType::QPointF: {
-        const QPointF p = as<QPointF>(v);
-        return fixedArray(NPY_FLOAT64, std::array<double, 2>{p.x(), p.y()});
-    }
-    case QMetaType::QVector2D: {
-        const QVector2D p = as<QVector2D>(v);
-        return fixedArray(NPY_FLOAT32, std::array<float, 2>{p.x(), p.y()});
-    }
-    case QMetaType::QVector3D: {
-        const QVector3D p = as<QVector3D>(v);
-        return fixedArray(NPY_FLOAT32, std::array<float, 3>{p.x(), p.y(), p.z()});
-    }
-    case QMetaType::QVector4D: {
-        const QVector4D p = as<QVector4D>(v);
-        return fixedArray(NPY_FLOAT32, std::array<float, 4>{p.x(), p.y(), p.z(), p.w()});
-    }
-    case QMetaType::QQuaternion: {
-        const QQuaternion q = as<QQuaternion>(v);
-        return fixedArray(NPY_FLOAT32, std::array<float, 4>{q.scalar(), q.x(), q.y(), q.z()});
-    }
-    case QMetaType::QColor: return colorToArray(as<QColor>(v));
-    case QMetaType::QImage: return arrayFromImage(as<QImage>(v));
-    case QMetaType::QPolygon: return rowsArray<int, 2>(NPY_INT32, as<QPolygon>(v));
-    case QMetaType::QPolygonF: return rowsArray<double, 2>(NPY_FLOAT64, as<QPolygonF>(v));
-    case QMetaType::QMatrix: return matrixArray(as<QMatrix>(v));
-    case QMetaType::QTransform: return pyFrom(as<QTransform>(v));
-    case QMetaType::QMatrix4x4: return matrix4x4Array(as<QMatrix4x4>(v));
-    case QMetaType::QObjectStar: return objectToPython(qvariant_cast<QObject *>(v));
-    case QMetaType::QVariant: {
-        const QVariant w = as<QVariant>(v);
-        return toPython(w.userType(), w);
-    }
-    default: break;
-    }
-    if (typeids::isObjectPointer(typeId))
-        return objectToPython(qvariant_cast<QObject *>(v));
-    if (typeId == typeids::objectHolder())
-        return as<ObjectHolder>(v).carried().get();
-    if (typeId == typeids::pyObject())
-        return as<py::object>(v);
-    if (typeId == typeids::jsValue())
-        return jsToPython(as<QJSValue>(v));
-    if (typeId == typeids::pointVector())
-        return rowsArray<int, 2>(NPY_INT32, as<QVector<QPoint>>(v));
-    if (typeId == typeids::pointFVector())
-        return rowsArray<double, 2>(NPY_FLOAT64, as<QVector<QPointF>>(v));
-    if (typeId == typeids::vector2DVector())
-        return rowsArray<float, 2>(NPY_FLOAT32, as<QVector<QVector2D>>(v));
-    if (typeId == typeids::vector3DVector())
-        return rowsArray<float, 3>(NPY_FLOAT32, as<QVector<QVector3D>>(v));
-    if (typeId == typeids::vector4DVector())
-        return rowsArray<float, 4>(NPY_FLOAT32, as<QVector<QVector4D>>(v));
-    throw std::invalid_argument("Unsupported type");
-}
-
 } // namespace
 
 py::object toPython(int typeId, const QVariant &v)
 {
+    const ValueConversion *conversion = conversionFor(typeId);
+    if (!conversion || !conversion->toPython)
+        throw std::invalid_argument("Unsupported type");
     if (v.userType() != typeids::objectHolder() || typeId == typeids::objectHolder())
-        return convert(typeId, v);
+        return conversion->toPython(v);
     // Reading a held Python object as another type runs our converters inside Qt: their errors
     // are kept and raised here.
     CallbackErrors errors;
-    py::object result = convert(typeId, v);
+    py::object result = conversion->toPython(v);
     errors.rethrow();
     return result;
-}
-
-py::object colorToArray(const QColor &color)
-{
-    return fixedArray(NPY_FLOAT64, std::array<double, 4>{color.redF(), color.greenF(), color.blueF(), color.alphaF()});
-}
-
-py::object jsToPython(const QJSValue &value)
-{
-    std::vector<QJSValue> ancestors;
-    return jsValue(value, ancestors);
-}
-
-py::object objectToPython(QObject *object)
-{
-    if (!object)
-        return py::none();
-    return py::cast(object, py::return_value_policy::reference);
 }
 
 py::object pyFrom(const QString &text)
@@ -264,9 +132,30 @@ py::object pyFrom(const QStringList &list)
     return std::move(result);
 }
 
-py::object pyFrom(const QSize &size)
+py::object pyFrom(const QByteArray &bytes) { return py::bytes(bytes.constData(), size_t(bytes.size())); }
+py::object pyFrom(const QSize &s) { return fixedArray(NPY_INT32, std::array<int, 2>{s.width(), s.height()}); }
+py::object pyFrom(const QSizeF &s) { return fixedArray(NPY_FLOAT64, std::array<double, 2>{s.width(), s.height()}); }
+py::object pyFrom(const QRect &r) { return fixedArray(NPY_INT32, std::array<int, 4>{r.x(), r.y(), r.width(), r.height()}); }
+py::object pyFrom(const QRectF &r) { return fixedArray(NPY_FLOAT64, std::array<double, 4>{r.x(), r.y(), r.width(), r.height()}); }
+py::object pyFrom(const QPoint &p) { return fixedArray(NPY_INT32, std::array<int, 2>{p.x(), p.y()}); }
+py::object pyFrom(const QPointF &p) { return fixedArray(NPY_FLOAT64, std::array<double, 2>{p.x(), p.y()}); }
+py::object pyFrom(const QVector2D &p) { return fixedArray(NPY_FLOAT32, std::array<float, 2>{p.x(), p.y()}); }
+py::object pyFrom(const QVector3D &p) { return fixedArray(NPY_FLOAT32, std::array<float, 3>{p.x(), p.y(), p.z()}); }
+py::object pyFrom(const QVector4D &p) { return fixedArray(NPY_FLOAT32, std::array<float, 4>{p.x(), p.y(), p.z(), p.w()}); }
+py::object pyFrom(const QQuaternion &q) { return fixedArray(NPY_FLOAT32, std::array<float, 4>{q.scalar(), q.x(), q.y(), q.z()}); }
+
+py::object pyFrom(const QColor &color)
 {
-    return fixedArray(NPY_INT32, std::array<int, 2>{size.width(), size.height()});
+    return fixedArray(NPY_FLOAT64, std::array<double, 4>{color.redF(), color.greenF(), color.blueF(), color.alphaF()});
+}
+
+py::object pyFrom(const QPolygon &polygon) { return rowsArray<int, 2>(NPY_INT32, polygon); }
+py::object pyFrom(const QPolygonF &polygon) { return rowsArray<double, 2>(NPY_FLOAT64, polygon); }
+
+py::object pyFrom(const QMatrix &m)
+{
+    const std::array<double, 6> a = {m.m11(), m.m12(), m.dx(), m.m21(), m.m22(), m.dy()};
+    return newArray({2, 3}, NPY_FLOAT64, a.data(), a.size());
 }
 
 py::object pyFrom(const QTransform &t)
@@ -274,5 +163,19 @@ py::object pyFrom(const QTransform &t)
     const std::array<double, 9> a = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
     return newArray({3, 3}, NPY_FLOAT64, a.data(), a.size());
 }
+
+py::object pyFrom(const QMatrix4x4 &m) { return newArray({4, 4}, NPY_FLOAT32, m.constData(), 16); }
+
+py::object pyFrom(const QJSValue &value)
+{
+    std::vector<QJSValue> ancestors;
+    return jsValue(value, ancestors);
+}
+
+template <> py::object pyFrom(const QVector<QPoint> &points) { return rowsArray<int, 2>(NPY_INT32, points); }
+template <> py::object pyFrom(const QVector<QPointF> &points) { return rowsArray<double, 2>(NPY_FLOAT64, points); }
+template <> py::object pyFrom(const QVector<QVector2D> &points) { return rowsArray<float, 2>(NPY_FLOAT32, points); }
+template <> py::object pyFrom(const QVector<QVector3D> &points) { return rowsArray<float, 3>(NPY_FLOAT32, points); }
+template <> py::object pyFrom(const QVector<QVector4D> &points) { return rowsArray<float, 4>(NPY_FLOAT32, points); }
 
 } // namespace vela

@@ -1,22 +1,54 @@
-// QVariant to Python, by type id, and the Python forms of single Qt values.
+// QVariant to Python by type id, and the Python form of each Qt value.
 #pragma once
 
 #include "convert/registry.h"
 
-class QMetaObject;
+#include <QColor>
+#include <QJSValue>
+#include <QMatrix4x4>
+#include <QMatrix>
+#include <QPolygon>
+#include <QQuaternion>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+#include <QTransform>
+#include <QUrl>
+#include <QVector2D>
+#include <QVector3D>
+#include <QVector4D>
+#include <QVector>
 
 namespace vela {
 
+// The Python value of v, converted as the type id says; ValueError "Unsupported type" for a type
+// that does not convert.
 py::object toPython(int typeId, const QVariant &v);
-
-py::object colorToArray(const QColor &color);
-py::object jsToPython(const QJSValue &value);
-py::object objectToPython(QObject *object);
 
 py::object pyFrom(const QString &text);
 py::object pyFrom(const QUrl &url);
 py::object pyFrom(const QStringList &list);
+py::object pyFrom(const QByteArray &bytes);
 py::object pyFrom(const QSize &size);
+py::object pyFrom(const QSizeF &size);
+py::object pyFrom(const QRect &rect);
+py::object pyFrom(const QRectF &rect);
+py::object pyFrom(const QPoint &point);
+py::object pyFrom(const QPointF &point);
+py::object pyFrom(const QVector2D &vector);
+py::object pyFrom(const QVector3D &vector);
+py::object pyFrom(const QVector4D &vector);
+py::object pyFrom(const QQuaternion &quaternion);
+py::object pyFrom(const QColor &color);
+py::object pyFrom(const QPolygon &polygon);
+py::object pyFrom(const QPolygonF &polygon);
+py::object pyFrom(const QMatrix &matrix);
 py::object pyFrom(const QTransform &transform);
+py::object pyFrom(const QMatrix4x4 &matrix);
+py::object pyFrom(const QJSValue &value);
+
+// Point lists: (n, k) arrays of their components.
+template <class Point>
+py::object pyFrom(const QVector<Point> &points);
 
 } // namespace vela

@@ -1,15 +1,17 @@
 #include "convert/variant.h"
 
 #include "convert/casters.h"
+#include "convert/conversions.h"
+#include "convert/internals.h"
+#include "convert/valuetypes.h"
 
 namespace vela {
 
 VariantHolder *variantHolderOf(py::handle object)
 {
-    const py::handle type = py::detail::get_type_handle(typeid(VariantHolder), false);
-    if (!type || !PyObject_TypeCheck(object.ptr(), reinterpret_cast<PyTypeObject *>(type.ptr())))
+    if (!py::isinstance<VariantHolder>(object))
         return nullptr;
-    return object.cast<VariantHolder *>();
+    return &internals::valueOf<VariantHolder>(object.ptr());
 }
 
 void registerVariantClass(py::module_ &module)
@@ -26,53 +28,21 @@ void registerVariantClass(py::module_ &module)
         });
 }
 
-namespace {
-
-template <class Read>
-void factory(py::module_ &module, const char *name, Read read)
-{
-    module.def(name, [read](py::object value) { return VariantHolder{QVariant::fromValue(read(value))}; });
-}
-
-} // namespace
-
 void registerVariantFactories(py::module_ &module)
 {
-    factory(module, "QString", readString);
-    factory(module, "QUrl", readUrl);
-    factory(module, "QByteArray", readBytes);
-    factory(module, "QSize", readSize);
-    factory(module, "QSizeF", readSizeF);
-    factory(module, "QRect", readRect);
-    factory(module, "QRectF", readRectF);
-    factory(module, "QPoint", readPoint);
-    factory(module, "QPointF", readPointF);
-    factory(module, "QMatrix", readMatrix2x3);
-    factory(module, "QMatrix4x4", readMatrix4x4);
-    factory(module, "QTransform", readMatrix3x3);
-    factory(module, "QQutaernion", readQuaternion);
-    factory(module, "QVector2D", readVector2D);
-    factory(module, "QVector3D", readVector3D);
-    factory(module, "QVector4D", readVector4D);
-    factory(module, "QPolygon", [](py::handle v) { return QPolygon(readRows<QPoint>(v)); });
-    factory(module, "QPolygonF", [](py::handle v) { return QPolygonF(readRows<QPointF>(v)); });
-    factory(module, "QColor", toColor);
-    factory(module, "QDateTime", readDateTime);
-    factory(module, "QImage", imageFromArray);
-    factory(module, "QPointVector", readRows<QPoint>);
-    factory(module, "QPointFVector", readRows<QPointF>);
-    factory(module, "QVector2DVector", readRows<QVector2D>);
-    factory(module, "QVector3DVector", readRows<QVector3D>);
-    factory(module, "QVector4DVector", readRows<QVector4D>);
-    factory(module, "QStringList_", readStringList);
-    factory(module, "QStringList", [](py::handle v) { return QStringList(readStringList(v)); });
-    module.def("QJSValue", [](py::object) -> VariantHolder { throw std::runtime_error("Cannot convert QJSValue"); });
+    forEachValueType([&](auto tag) {
+        using T = typename decltype(tag)::type;
+        if constexpr (hasFactory<ValueType<T>>::value)
+            module.def(ValueType<T>::factory,
+                       [](py::object value) { return VariantHolder{QVariant::fromValue(ValueType<T>::read(value))}; });
+    });
 }
 
 void registerValueConversion(py::module_ &module)
 {
     registerVariantClass(module);
     registerHolderMetaTypes();
+    registerConversions();
     registerHolderConverters();
     registerVariantFactories(module);
 }

@@ -1,7 +1,8 @@
-#include "convert/variant.h"
+#include "app/app.h"
 #include "bridge/bridge.h"
-#include "quick/quick.h"
+#include "convert/variant.h"
 #include "paint/paint.h"
+#include "quick/quick.h"
 
 PYBIND11_MODULE(vela_, module)
 {
@@ -9,6 +10,7 @@ PYBIND11_MODULE(vela_, module)
     vela::importNumpy();
     vela::registerValueConversion(module);
     vela::registerObjectBridge(module);
+    vela::registerApplication(module);
     vela::registerQmlHosting(module);
     vela::registerPainting(module);
     vela::registerImageView();

@@ -11,10 +11,7 @@ using namespace vela;
 py::object CanvasItem::painter() const
 {
     py::object callable;
-    if (interpreterAlive()) {
-        py::gil_scoped_acquire gil;
-        callable = callable_.get();
-    }
+    withInterpreter([&] { callable = callable_.get(); });
     return callable;
 }
 
@@ -22,8 +19,7 @@ void CanvasItem::setPainter(const py::object &callable)
 {
     bool changed = false;
     callFromQt([&] {
-        if (!callable || !PyCallable_Check(callable.ptr()))
-            throw std::invalid_argument("Object not callable");
+        requireCallable(callable);
         callable_ = Carried(callable);
         changed = true;
     });

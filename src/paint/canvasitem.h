@@ -3,6 +3,8 @@
 
 #include "convert/registry.h"
 
+#include <QPainter>
+
 #include <QQuickPaintedItem>
 
 class CanvasItem : public QQuickPaintedItem {

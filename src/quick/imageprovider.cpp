@@ -8,8 +8,7 @@ namespace vela {
 PyQuickImageProvider::PyQuickImageProvider(py::object callable)
     : QQuickImageProvider(QQmlImageProviderBase::Image), callable_(std::move(callable))
 {
-    if (!PyCallable_Check(callable_.ref().ptr()))
-        throw std::invalid_argument("Object not callable");
+    requireCallable(callable_.ref());
 }
 
 QImage PyQuickImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)

@@ -1,7 +1,7 @@
 // QML images of the image:// scheme, answered by a Python callable.
 #pragma once
 
-#include "convert/python.h"
+#include "convert/carried.h"
 
 #include <QQuickImageProvider>
 

@@ -1,9 +1,13 @@
 #include "quick/quick.h"
 
-#include "convert/casters.h"
+#include "bridge/casters.h"
 #include "quick/imageprovider.h"
 
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickPaintedItem>
 #include <QQuickStyle>
+#include <QQuickView>
 
 #include <memory>
 
@@ -42,7 +46,7 @@ void registerQmlHosting(py::module_ &module)
         .def_static("name", &QQuickStyle::name)
         .def_static("set_style", &QQuickStyle::setStyle);
 
-    py::class_<QQuickView, ObjectPtr<QQuickView>, QObject>(module, "QQuickView")
+    wrapperClass<QQuickView, QObject>(module, "QQuickView")
         .def(py::init([] { return ObjectPtr<QQuickView>::owning(new QQuickView); }))
         .def(py::init([](const QUrl &source) { return ObjectPtr<QQuickView>::owning(new QQuickView(source)); }))
         .def("root_object", &QQuickView::rootObject, reference)
@@ -51,15 +55,15 @@ void registerQmlHosting(py::module_ &module)
         .def("engine", &QQuickView::engine, reference)
         .def("grab_window", grabWindow);
 
-    py::class_<QQmlEngine, ObjectPtr<QQmlEngine>, QObject>(module, "QQmlEngine")
+    wrapperClass<QQmlEngine, QObject>(module, "QQmlEngine")
         .def(py::init([] { return ObjectPtr<QQmlEngine>::owning(new QQmlEngine); }))
         .def("add_import_path", &QQmlEngine::addImportPath)
         .def("add_image_provider", addImageProvider);
 
-    py::class_<QQuickItem, ObjectPtr<QQuickItem>, QObject>(module, "QQuickItem")
+    wrapperClass<QQuickItem, QObject>(module, "QQuickItem")
         .def(py::init([] { return ObjectPtr<QQuickItem>::owning(new QQuickItem); }));
 
-    py::class_<QQuickPaintedItem, ObjectPtr<QQuickPaintedItem>, QQuickItem>(module, "QQuickPaintedItem");
+    wrapperClass<QQuickPaintedItem, QQuickItem>(module, "QQuickPaintedItem");
 }
 
 } // namespace vela

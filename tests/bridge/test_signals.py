@@ -6,7 +6,7 @@ import pytest
 
 import vela_
 import vela_test as t
-from conftest import qml_path, run_python
+from conftest import qml_path, run_python, run_scene
 
 
 @pytest.fixture
@@ -157,18 +157,14 @@ def test_signal_with_no_python_connection(scene):
 
 
 def test_exception_from_the_event_loop_is_printed():
-    result = run_python("""
-        import vela_
-        app = vela_.QGuiApplication()
-        view = vela_.QQuickView(%r)
-        root = view.root_object()
+    result = run_scene("types.qml", """
         def fail(v):
-            raise KeyError("from loop %%d" %% v)
+            raise KeyError("from loop %d" % v)
         root.ping.connect(fail)
         root.timer.start()
         vela_.QTimer.single_shot(100, app.quit)
         print("exit", app.exec(), root.counter)
-    """ % qml_path("types.qml"))
+    """)
     assert result.returncode == 0, result.stderr
     assert "Traceback" in result.stderr and "KeyError: 'from loop 42'" in result.stderr
     assert result.stdout.split() == ["exit", "0", "1.0"] or result.stdout.split() == ["exit", "0", "1"]

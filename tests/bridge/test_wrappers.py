@@ -6,7 +6,7 @@ import pytest
 
 import vela_
 import vela_test as t
-from conftest import qml_path, run_python
+from conftest import qml_path, run_python, run_scene
 
 
 @pytest.fixture
@@ -252,11 +252,7 @@ def test_object_pointer_property(root):
 
 
 def test_wrapper_of_destroyed_object_raises():
-    result = run_python("""
-        import vela_
-        app = vela_.QGuiApplication()
-        view = vela_.QQuickView(%r)
-        root = view.root_object()
+    result = run_scene("types.qml", """
         child = root.child
         engine = view.engine()
         method = root.add
@@ -269,7 +265,7 @@ def test_wrapper_of_destroyed_object_raises():
                 use()
             except RuntimeError as e:
                 print(e)
-    """ % qml_path("types.qml"))
+    """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.splitlines() == [
         "QQuickItem: the Qt object has been deleted",
@@ -344,11 +340,7 @@ def test_wrapper_used_from_another_thread_raises(root):
 
 
 def test_every_member_of_a_destroyed_object_raises():
-    result = run_python("""
-        import vela_
-        app = vela_.QGuiApplication()
-        view = vela_.QQuickView(%r)
-        root = view.root_object()
+    result = run_scene("types.qml", """
         engine = view.engine()
         item = root.child
         timer = vela_.QTimer()
@@ -373,7 +365,7 @@ def test_every_member_of_a_destroyed_object_raises():
                     print(name, "no error")
                 except RuntimeError as e:
                     print(name, "RuntimeError")
-    """ % qml_path("types.qml"))
+    """)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
     assert len(lines) == 18 and all(line.endswith("RuntimeError") for line in lines), lines

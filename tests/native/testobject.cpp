@@ -1,6 +1,6 @@
 #include "testobject.h"
 
-#include "convert/casters.h"
+#include "bridge/casters.h"
 
 #include <thread>
 

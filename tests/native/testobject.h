@@ -1,6 +1,8 @@
 // A QObject with properties, methods and signals of the Qt types QML cannot declare.
 #pragma once
 
+#include "testmodule.h"
+
 #include "convert/python.h"
 
 #include <QByteArray>
@@ -87,4 +89,3 @@ Q_SIGNALS:
     void sixArgs(int, int, int, int, int, int);
 };
 
-void registerTestObject(py::module_ &m);

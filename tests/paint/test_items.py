@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import vela_
-from conftest import qml_path, run_python
+from conftest import qml_path, run_python, run_scene
 
 
 @pytest.fixture
@@ -97,11 +97,7 @@ def test_destroying_the_item_releases_the_painter():
 
 
 def test_refusal_from_qml_is_printed_and_the_loop_goes_on():
-    result = run_python("""
-        import vela_
-        app = vela_.QGuiApplication()
-        view = vela_.QQuickView(%r)
-        root = view.root_object()
+    result = run_scene("pictures.qml", """
         root.held = None
         root.find_children("assign", True)[0].start()
         vela_.QTimer.single_shot(100, app.quit)
@@ -112,7 +108,7 @@ def test_refusal_from_qml_is_printed_and_the_loop_goes_on():
         vela_.QTimer.single_shot(100, app.quit)
         app.exec()
         print(root.plot.painter is print)
-    """ % qml_path("pictures.qml"))
+    """)
     assert result.returncode == 0, result.stderr
     assert "ValueError: Object not callable" in result.stderr
     assert result.stdout.split() == ["exit", "0", "True"]

@@ -1,27 +1,13 @@
-#define VELA_IMPORT_NUMPY
-#include "convert/python.h"
+#include "convert/carried.h"
 
 namespace vela {
-
-void importNumpy()
-{
-    if (_import_array() < 0) {
-        PyErr_Print();
-        // The module entry turns a standard exception into an ImportError with its text.
-        throw std::runtime_error("numpy.core.multiarray failed to import");
-    }
-}
 
 Carried &Carried::operator=(const Carried &other)
 {
     if (this == &other)
         return *this;
-    if (!interpreterAlive()) {
+    if (!withInterpreter([&] { object_ = other.object_; }))
         object_.release();
-        return *this;
-    }
-    py::gil_scoped_acquire gil;
-    object_ = other.object_;
     return *this;
 }
 
@@ -38,12 +24,8 @@ void Carried::reset()
 {
     if (!object_)
         return;
-    if (!interpreterAlive()) {
+    if (!withInterpreter([&] { object_ = py::object(); }))
         object_.release(); // the interpreter is gone: leaking is the only safe choice
-        return;
-    }
-    py::gil_scoped_acquire gil;
-    object_ = py::object();
 }
 
 } // namespace vela

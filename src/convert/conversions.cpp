@@ -1,0 +1,134 @@
+#include "convert/conversions.h"
+
+#include "convert/tovariant.h"
+#include "convert/valuetypes.h"
+#include "convert/variant.h"
+
+#include <climits>
+#include <vector>
+
+namespace vela {
+
+namespace {
+
+template <class T>
+QVariant variantOf(int typeId, py::handle value)
+{
+    using Entry = ValueType<T>;
+    if constexpr (hasToVariant<Entry>::value)
+        return Entry::toVariant(typeId, value);
+    else
+        return QVariant::fromValue(Entry::read(value));
+}
+
+template <class T>
+py::object pythonOf(const QVariant &value)
+{
+    if constexpr (std::is_void_v<T>)
+        return ValueType<T>::toPython();
+    else
+        return ValueType<T>::toPython(value.value<T>());
+}
+
+template <class T>
+ValueConversion conversionOf()
+{
+    using Entry = ValueType<T>;
+    ValueConversion conversion{nullptr, nullptr};
+    if constexpr (reachedByTypeId<T>()) {
+        if constexpr (hasRead<Entry>::value || hasToVariant<Entry>::value)
+            conversion.toVariant = variantOf<T>;
+        if constexpr (hasToPython<Entry>::value)
+            conversion.toPython = pythonOf<T>;
+    }
+    return conversion;
+}
+
+// Rows indexed by type id; families answer for the ids that have no row.
+std::vector<ValueConversion> rows;
+std::vector<std::pair<bool (*)(int), ValueConversion>> families;
+
+} // namespace
+
+void registerConversions()
+{
+    forEachValueType([](auto tag) {
+        using T = typename decltype(tag)::type;
+        const ValueConversion conversion = conversionOf<T>();
+        if (!conversion.toVariant && !conversion.toPython)
+            return;
+        const size_t id = size_t(qMetaTypeId<T>());
+        if (rows.size() <= id)
+            rows.resize(id + 1, ValueConversion{nullptr, nullptr});
+        rows[id] = conversion;
+        if constexpr (hasCovers<ValueType<T>>::value)
+            families.emplace_back(&ValueType<T>::covers, conversion);
+    });
+}
+
+const ValueConversion *conversionFor(int typeId)
+{
+    if (typeId >= 0 && size_t(typeId) < rows.size()) {
+        const ValueConversion &row = rows[size_t(typeId)];
+        if (row.toVariant || row.toPython)
+            return &row;
+    }
+    for (const auto &family : families)
+        if (family.first(typeId))
+            return &family.second;
+    return nullptr;
+}
+
+QVariant toVariant(int typeId, py::handle value)
+{
+    const ValueConversion *conversion = conversionFor(typeId);
+    if (!conversion || !conversion->toVariant)
+        throw std::invalid_argument("Unsupported type");
+    return conversion->toVariant(typeId, value);
+}
+
+bool isConvertible(int typeId, py::handle)
+{
+    const ValueConversion *conversion = conversionFor(typeId);
+    return conversion && conversion->toVariant;
+}
+
+QVariant toVariantAuto(py::handle value)
+{
+    PyObject *v = value.ptr();
+    if (Py_TYPE(v) == &PyBool_Type)
+        return QVariant(v == Py_True);
+    if (PyLong_Check(v)) {
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(v, &overflow);
+        if (n == -1 && PyErr_Occurred())
+            throw py::error_already_set();
+        if (overflow)
+            throw std::runtime_error("Overflow in extracting long.");
+        if (n >= INT_MIN && n <= INT_MAX)
+            return QVariant(int(n));
+        return QVariant(qlonglong(n));
+    }
+    if (PyFloat_Check(v))
+        return QVariant(PyFloat_AsDouble(v));
+    if (PyUnicode_Check(v))
+        return QVariant(readString(value));
+    if (isDateTime(value))
+        return QVariant(readDateTime(value));
+    if (auto *holder = variantHolderOf(value))
+        return holder->value;
+    if (objectCrossing().isWrapper(value))
+        return ValueType<QObject *>::toVariant(QMetaType::QObjectStar, value);
+    return QVariant::fromValue(ObjectHolder(py::reinterpret_borrow<py::object>(value)));
+}
+
+QVariant ValueType<QObject *>::toVariant(int typeId, py::handle value)
+{
+    QObject *object = objectCrossing().read(value);
+    const QMetaObject *target = typeId == QMetaType::QObjectStar ? nullptr : QMetaType::metaObjectForType(typeId);
+    if (object && target && !object->metaObject()->inherits(target))
+        throw std::invalid_argument(std::string("Object is not a ") + target->className());
+    return QVariant::fromValue(object);
+}
+
+} // namespace vela

@@ -1,0 +1,68 @@
+// The one place that uses pybind11's internals and CPython's private calls. Each is wrapped in a
+// small function so that the rest of the code uses public API only; the versions they were
+// written against are checked here, so an upgrade fails to compile instead of misbehaving.
+#pragma once
+
+#include "convert/python.h"
+
+// pybind11 2.10: the layout of `detail::instance` (value_and_holder), the multimap
+// `internals::registered_instances` keyed by C++ address, and `detail::translate_exception`.
+static_assert(PYBIND11_VERSION_MAJOR == 2 && PYBIND11_VERSION_MINOR == 10,
+              "convert/internals.h was written for pybind11 2.10");
+// CPython 3.11: `_Py_IsFinalizing` (public as Py_IsFinalizing only from 3.13) and `_PyType_Lookup`.
+static_assert(PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000,
+              "convert/internals.h was written for CPython 3.11");
+
+namespace vela::internals {
+
+inline bool isFinalizing() { return _Py_IsFinalizing(); }
+
+// The attribute a type and its bases define under name (borrowed), without raising.
+inline PyObject *typeAttribute(PyTypeObject *type, PyObject *name) { return _PyType_Lookup(type, name); }
+
+// The exception being handled, translated to the current Python error as pybind11 translates the
+// exceptions of bound functions (the registered translators included).
+inline void translateCurrentException() { py::detail::translate_exception(std::current_exception()); }
+
+// The C++ value of an instance of a registered class; the caller checked the instance's type.
+template <class T>
+T &valueOf(PyObject *instance)
+{
+    return *reinterpret_cast<py::detail::instance *>(instance)->get_value_and_holder().template value_ptr<T>();
+}
+
+// The holder of an instance of a registered class, or null while none is constructed.
+template <class Holder>
+Holder *holderOf(PyObject *instance)
+{
+    auto v_h = reinterpret_cast<py::detail::instance *>(instance)->get_value_and_holder();
+    return v_h.holder_constructed() ? &v_h.template holder<Holder>() : nullptr;
+}
+
+// Calls fn(instance) for every live Python instance pybind11 has registered at address.
+template <class Fn>
+void forEachInstance(const void *address, Fn fn)
+{
+    auto range = py::detail::get_internals().registered_instances.equal_range(address);
+    for (auto it = range.first; it != range.second; ++it)
+        fn(reinterpret_cast<PyObject *>(it->second));
+}
+
+// Takes the instances at address for which forget(instance) is true out of pybind11's table, as
+// pybind11 does when it deallocates an instance, so the address can be handed out anew.
+template <class Fn>
+void unregisterInstances(const void *address, Fn forget)
+{
+    auto &instances = py::detail::get_internals().registered_instances;
+    auto range = instances.equal_range(address);
+    for (auto it = range.first; it != range.second;) {
+        if (forget(reinterpret_cast<PyObject *>(it->second))) {
+            it->second->get_value_and_holder().set_instance_registered(false);
+            it = instances.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace vela::internals

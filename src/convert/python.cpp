@@ -1,0 +1,25 @@
+#define VELA_IMPORT_NUMPY
+#include "convert/python.h"
+
+#include "convert/internals.h"
+
+namespace vela {
+
+void importNumpy()
+{
+    if (_import_array() < 0) {
+        PyErr_Print();
+        // The module entry turns a standard exception into an ImportError with its text.
+        throw std::runtime_error("numpy.core.multiarray failed to import");
+    }
+}
+
+bool interpreterAlive() { return Py_IsInitialized() && !internals::isFinalizing(); }
+
+void requireCallable(py::handle object)
+{
+    if (!object || !PyCallable_Check(object.ptr()))
+        throw std::invalid_argument("Object not callable");
+}
+
+} // namespace vela
