@@ -27,6 +27,9 @@ struct ApplicationArgs {
 template <class App>
 ObjectPtr<App> makeApplication(const py::list &args)
 {
+    if (QCoreApplication::instance())
+        throw std::runtime_error(std::string(App::staticMetaObject.className())
+                                 + ": an application already exists; Qt allows one per process");
     auto record = std::make_shared<ApplicationArgs>();
     if (args.empty())
         record->bytes.push_back("vela");
@@ -64,6 +67,7 @@ int exec()
         code = App::exec();
     }
     --loopDepth;
+    deletePendingApplication();
     if (pendingExit && loopDepth == 0) {
         py::error_already_set exit = std::move(*pendingExit);
         pendingExit.reset();
@@ -91,6 +95,12 @@ void singleShot(int msec, py::object callable)
 void registerApplication(py::module_ &module)
 {
     setUncaughtErrorHandler(endLoopOnExit);
+    // Python runs atexit handlers before it finalises: the objects Python owns go then, with the
+    // threads that may call Python (image readers, render threads).
+    py::module_::import("atexit").attr("register")(py::cpp_function([] {
+        stopEnteringPython();
+        deleteOwnedObjects();
+    }));
     wrapperClass<QCoreApplication, QObject>(module, "QCoreApplication")
         .def(py::init(&makeApplication<QCoreApplication>), py::arg("args") = py::list())
         .def_static("add_library_path", &QCoreApplication::addLibraryPath)

@@ -1,12 +1,15 @@
 #include "bridge/objectptr.h"
 
+#include "convert/errors.h"
 #include "convert/internals.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace vela {
@@ -36,6 +39,57 @@ std::set<ObjectPtrBase *> &owners()
 {
     static std::set<ObjectPtrBase *> all;
     return all;
+}
+
+// Objects whose wrapper went away while Qt code was on the stack, waiting to be deleted: the
+// application until its event loop has returned, other objects until control is back in the
+// event loop (deleteLater), or with the application, whichever comes first.
+QPointer<QObject> pendingApplication;
+std::vector<QPointer<QObject>> &pendingObjects()
+{
+    static std::vector<QPointer<QObject>> all;
+    return all;
+}
+
+// Deleting a view or an engine waits for threads that may need the interpreter lock (image
+// readers, a threaded render loop), so the lock is released meanwhile.
+void deleteNow(QObject *object)
+{
+    if (PyGILState_Check()) {
+        py::gil_scoped_release release;
+        delete object;
+    } else {
+        delete object;
+    }
+}
+
+void deleteOwned(QObject *object)
+{
+    const bool application = qobject_cast<QCoreApplication *>(object) != nullptr;
+    if (callbackDepth() > 0) {
+        if (application) {
+            pendingApplication = object;
+        } else {
+            auto &pending = pendingObjects();
+            pending.erase(std::remove(pending.begin(), pending.end(), QPointer<QObject>()), pending.end());
+            pending.emplace_back(object);
+            object->deleteLater();
+        }
+        return;
+    }
+    if (application) {
+        // Windows, engines and items cannot outlive the application: they go first, whatever
+        // order Python releases them in.
+        const std::set<ObjectPtrBase *> others = owners();
+        for (ObjectPtrBase *other : others)
+            deleteNow(other->object());
+        for (const QPointer<QObject> &pending : std::exchange(pendingObjects(), {}))
+            deleteNow(pending.data());
+    }
+    if (object->thread() == QThread::currentThread())
+        deleteNow(object);
+    else
+        object->deleteLater();
 }
 
 struct WrappedClass {
@@ -93,17 +147,26 @@ ObjectPtrBase::~ObjectPtrBase()
     if (!owned_)
         return;
     owners().erase(this);
-    if (!object_)
-        return;
-    if (qobject_cast<QCoreApplication *>(object_.data())) {
-        const std::set<ObjectPtrBase *> others = owners();
-        for (ObjectPtrBase *other : others)
-            delete other->object_.data();
-    }
-    if (object_->thread() == QThread::currentThread())
-        delete object_.data();
-    else
-        object_->deleteLater();
+    if (object_)
+        deleteOwned(object_.data());
+}
+
+void deletePendingApplication()
+{
+    if (pendingApplication && callbackDepth() == 0)
+        deleteOwned(pendingApplication.data());
+}
+
+void deleteOwnedObjects()
+{
+    for (ObjectPtrBase *owner : std::set<ObjectPtrBase *>(owners()))
+        if (owner->object() && !qobject_cast<QCoreApplication *>(owner->object()))
+            deleteNow(owner->object());
+    for (const QPointer<QObject> &pending : std::exchange(pendingObjects(), {}))
+        deleteNow(pending.data());
+    for (ObjectPtrBase *owner : std::set<ObjectPtrBase *>(owners()))
+        deleteNow(owner->object());
+    deleteNow(pendingApplication.data());
 }
 
 void recordWrappedClass(const QMetaObject &meta, const std::type_info &type)

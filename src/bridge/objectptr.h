@@ -75,6 +75,13 @@ void recordWrappedClass(const QMetaObject &meta, const std::type_info &type);
 // The recorded class an object is wrapped as, or null for the class the caller declares.
 const std::type_info *registeredType(const QObject *object);
 
+// Deletes the application whose wrapper went away while Qt code was on the stack, once none is.
+void deletePendingApplication();
+
+// Deletes every object a wrapper owns, the application last: at interpreter exit, so that no Qt
+// thread is left waiting for the interpreter.
+void deleteOwnedObjects();
+
 // Re-establishes the destruction tracking of every wrapper of the object.
 void retrackWrappers(QObject *object);
 

@@ -149,6 +149,20 @@ int setAttributeSlot(PyObject *self, PyObject *name, PyObject *value)
     }
 }
 
+// Qt keeps an object stored in a dynamic property as a plain pointer: once that object is
+// deleted, the property holds a null object (None) instead of a dangling pointer.
+void clearWhenDeleted(QObject &holder, const QByteArray &name, const QVariant &value)
+{
+    QObject *stored = value.userType() == QMetaType::QObjectStar ? value.value<QObject *>() : nullptr;
+    if (!stored || holder.metaObject()->indexOfProperty(name.constData()) >= 0)
+        return;
+    QObject::connect(stored, &QObject::destroyed, &holder, [&holder, name, stored] {
+        const QVariant current = holder.property(name.constData());
+        if (current.userType() == QMetaType::QObjectStar && current.value<QObject *>() == stored)
+            holder.setProperty(name.constData(), QVariant::fromValue<QObject *>(nullptr));
+    });
+}
+
 py::list findChildren(QObject &object, const QString &name, bool recursive)
 {
     py::list list;
@@ -186,6 +200,7 @@ void registerWrappers(py::module_ &module)
             CallbackErrors errors;
             const bool written = object.setProperty(name.c_str(), value);
             errors.rethrow();
+            clearWhenDeleted(object, QByteArray::fromStdString(name), value);
             return written;
         })
         .def("find_children", findChildren)

@@ -1,5 +1,6 @@
 #include "convert/conversions.h"
 
+#include "convert/errors.h"
 #include "convert/tovariant.h"
 #include "convert/valuetypes.h"
 #include "convert/variant.h"
@@ -10,6 +11,11 @@
 namespace vela {
 
 namespace {
+
+struct ValueConversion {
+    QVariant (*toVariant)(int typeId, py::handle value); // null: Python values do not convert to the type
+    py::object (*toPython)(const QVariant &value);       // null: values of the type do not reach Python
+};
 
 template <class T>
 QVariant variantOf(int typeId, py::handle value)
@@ -47,6 +53,27 @@ ValueConversion conversionOf()
 // Rows indexed by type id; families answer for the ids that have no row.
 std::vector<ValueConversion> rows;
 std::vector<std::pair<bool (*)(int), ValueConversion>> families;
+int holderTypeId = -1;
+
+const ValueConversion *familyConversion(int typeId)
+{
+    for (const auto &family : families)
+        if (family.first(typeId))
+            return &family.second;
+    return nullptr;
+}
+
+// The conversions of a type id, or null when it has none. Every value that crosses asks, so the
+// common case, a row of the table, stays small enough to be inlined.
+inline const ValueConversion *lookup(int typeId)
+{
+    if (size_t(typeId) < rows.size()) {
+        const ValueConversion &row = rows[size_t(typeId)];
+        if (row.toVariant || row.toPython)
+            return &row;
+    }
+    return familyConversion(typeId);
+}
 
 } // namespace
 
@@ -57,31 +84,38 @@ void registerConversions()
         const ValueConversion conversion = conversionOf<T>();
         if (!conversion.toVariant && !conversion.toPython)
             return;
-        const size_t id = size_t(qMetaTypeId<T>());
-        if (rows.size() <= id)
-            rows.resize(id + 1, ValueConversion{nullptr, nullptr});
-        rows[id] = conversion;
+        auto setRow = [&conversion](size_t id) {
+            if (rows.size() <= id)
+                rows.resize(id + 1, ValueConversion{nullptr, nullptr});
+            rows[id] = conversion;
+        };
+        setRow(size_t(qMetaTypeId<T>()));
+        if constexpr (hasAlsoTypeId<ValueType<T>>::value)
+            setRow(size_t(ValueType<T>::alsoTypeId));
         if constexpr (hasCovers<ValueType<T>>::value)
             families.emplace_back(&ValueType<T>::covers, conversion);
     });
+    holderTypeId = typeids::objectHolder();
 }
 
-const ValueConversion *conversionFor(int typeId)
+py::object toPython(int typeId, const QVariant &v)
 {
-    if (typeId >= 0 && size_t(typeId) < rows.size()) {
-        const ValueConversion &row = rows[size_t(typeId)];
-        if (row.toVariant || row.toPython)
-            return &row;
-    }
-    for (const auto &family : families)
-        if (family.first(typeId))
-            return &family.second;
-    return nullptr;
+    const ValueConversion *conversion = lookup(typeId);
+    if (!conversion || !conversion->toPython)
+        throw std::invalid_argument("Unsupported type");
+    if (v.userType() != holderTypeId || typeId == holderTypeId)
+        return conversion->toPython(v);
+    // Reading a held Python object as another type runs our converters inside Qt: their errors
+    // are kept and raised here.
+    CallbackErrors errors;
+    py::object result = conversion->toPython(v);
+    errors.rethrow();
+    return result;
 }
 
 QVariant toVariant(int typeId, py::handle value)
 {
-    const ValueConversion *conversion = conversionFor(typeId);
+    const ValueConversion *conversion = lookup(typeId);
     if (!conversion || !conversion->toVariant)
         throw std::invalid_argument("Unsupported type");
     return conversion->toVariant(typeId, value);
@@ -89,7 +123,7 @@ QVariant toVariant(int typeId, py::handle value)
 
 bool isConvertible(int typeId, py::handle)
 {
-    const ValueConversion *conversion = conversionFor(typeId);
+    const ValueConversion *conversion = lookup(typeId);
     return conversion && conversion->toVariant;
 }
 

@@ -6,7 +6,12 @@ namespace vela {
 
 namespace {
 
-thread_local CallbackErrors *innermost = nullptr;
+// Every call between Qt and Python asks for these: the initial-exec model reads them without a
+// call into the dynamic linker (a few bytes of the static TLS space glibc keeps for loaded libraries).
+#define VELA_FAST_TLS __attribute__((tls_model("initial-exec")))
+thread_local CallbackErrors *innermost VELA_FAST_TLS = nullptr;
+thread_local int openCallbacks VELA_FAST_TLS = 0;
+#undef VELA_FAST_TLS
 UncaughtErrorHandler uncaughtErrorHandler = nullptr;
 
 // The exception being handled, as a fetched Python error.
@@ -71,6 +76,19 @@ void reportCallbackError()
         return;
     printWithTraceback(error);
 }
+
+int callbackDepth() { return openCallbacks; }
+
+CallbackScope::CallbackScope()
+{
+    if (openCallbacks >= maxCallbackDepth) {
+        PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded in a call from Qt");
+        throw py::error_already_set();
+    }
+    ++openCallbacks;
+}
+
+CallbackScope::~CallbackScope() { --openCallbacks; }
 
 void setUncaughtErrorHandler(UncaughtErrorHandler handler) { uncaughtErrorHandler = handler; }
 

@@ -46,12 +46,29 @@ PyObject *slotResult(py::object result, const char *signature);
 // The same for converters that Qt runs: without an open scope the error is dropped.
 void dropConverterError();
 
+// How many Qt entry points into Python are open on this thread: while any is, Qt code is on the
+// stack below the running Python code.
+int callbackDepth();
+
+// Re-entry from Qt into Python nests C frames of Qt, QML and the interpreter for every level; it
+// stops here, well before the C stack does, with RecursionError in the innermost call.
+constexpr int maxCallbackDepth = 100;
+
+class CallbackScope {
+public:
+    CallbackScope();
+    ~CallbackScope();
+    CallbackScope(const CallbackScope &) = delete;
+    CallbackScope &operator=(const CallbackScope &) = delete;
+};
+
 // Runs fn at a Qt entry point with the interpreter lock held; nothing escapes into Qt.
 template <class Fn>
 void callFromQt(Fn &&fn) noexcept
 {
     withInterpreter([&] {
         try {
+            CallbackScope scope;
             fn();
         } catch (...) {
             reportCallbackError();

@@ -5,7 +5,8 @@
 
 #include "convert/python.h"
 
-// pybind11 2.10: the layout of `detail::instance` (value_and_holder), the multimap
+// pybind11 2.10: the layout of `detail::instance` (a value pointer followed by its holder, inline
+// or in a separate block), the multimap
 // `internals::registered_instances` keyed by C++ address, and `detail::translate_exception`.
 static_assert(PYBIND11_VERSION_MAJOR == 2 && PYBIND11_VERSION_MINOR == 10,
               "convert/internals.h was written for pybind11 2.10");
@@ -24,19 +25,35 @@ inline PyObject *typeAttribute(PyTypeObject *type, PyObject *name) { return _PyT
 // exceptions of bound functions (the registered translators included).
 inline void translateCurrentException() { py::detail::translate_exception(std::current_exception()); }
 
+// The value pointer and holder of an instance of a registered class whose C++ part is one class,
+// read from pybind11's instance layout directly: get_value_and_holder first looks up the type's
+// list of C++ classes, which every attribute access and call would pay for.
+inline void **valueAndHolder(PyObject *instance, bool *holderConstructed)
+{
+    auto *inst = reinterpret_cast<py::detail::instance *>(instance);
+    if (inst->simple_layout) {
+        *holderConstructed = inst->simple_holder_constructed;
+        return inst->simple_value_holder;
+    }
+    *holderConstructed = inst->nonsimple.status[0] & py::detail::instance::status_holder_constructed;
+    return inst->nonsimple.values_and_holders;
+}
+
 // The C++ value of an instance of a registered class; the caller checked the instance's type.
 template <class T>
 T &valueOf(PyObject *instance)
 {
-    return *reinterpret_cast<py::detail::instance *>(instance)->get_value_and_holder().template value_ptr<T>();
+    bool constructed = false;
+    return *static_cast<T *>(valueAndHolder(instance, &constructed)[0]);
 }
 
 // The holder of an instance of a registered class, or null while none is constructed.
 template <class Holder>
 Holder *holderOf(PyObject *instance)
 {
-    auto v_h = reinterpret_cast<py::detail::instance *>(instance)->get_value_and_holder();
-    return v_h.holder_constructed() ? &v_h.template holder<Holder>() : nullptr;
+    bool constructed = false;
+    void **slots = valueAndHolder(instance, &constructed);
+    return constructed ? reinterpret_cast<Holder *>(&slots[1]) : nullptr;
 }
 
 // Calls fn(instance) for every live Python instance pybind11 has registered at address.

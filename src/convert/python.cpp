@@ -3,6 +3,8 @@
 
 #include "convert/internals.h"
 
+#include <atomic>
+
 namespace vela {
 
 void importNumpy()
@@ -14,7 +16,13 @@ void importNumpy()
     }
 }
 
-bool interpreterAlive() { return Py_IsInitialized() && !internals::isFinalizing(); }
+namespace {
+std::atomic<bool> exiting{false};
+}
+
+bool interpreterAlive() { return !exiting.load(std::memory_order_relaxed) && Py_IsInitialized() && !internals::isFinalizing(); }
+
+void stopEnteringPython() { exiting = true; }
 
 void requireCallable(py::handle object)
 {

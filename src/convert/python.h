@@ -20,6 +20,10 @@ void importNumpy();
 // False once the interpreter is gone or shutting down: code that Qt runs then must not touch Python.
 bool interpreterAlive();
 
+// Called at interpreter exit, before finalisation begins: from then on no Qt code enters Python,
+// so a Qt thread never waits for the interpreter lock while the interpreter finalises.
+void stopEnteringPython();
+
 // Runs fn with the interpreter lock held, unless the interpreter is gone; whether it ran.
 template <class Fn>
 bool withInterpreter(Fn &&fn)

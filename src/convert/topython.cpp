@@ -1,7 +1,5 @@
 #include "convert/topython.h"
 
-#include "convert/conversions.h"
-#include "convert/errors.h"
 #include "convert/readers.h"
 
 #include <QJSValueIterator>
@@ -97,21 +95,6 @@ py::object jsValue(const QJSValue &j, std::vector<QJSValue> &ancestors)
 }
 
 } // namespace
-
-py::object toPython(int typeId, const QVariant &v)
-{
-    const ValueConversion *conversion = conversionFor(typeId);
-    if (!conversion || !conversion->toPython)
-        throw std::invalid_argument("Unsupported type");
-    if (v.userType() != typeids::objectHolder() || typeId == typeids::objectHolder())
-        return conversion->toPython(v);
-    // Reading a held Python object as another type runs our converters inside Qt: their errors
-    // are kept and raised here.
-    CallbackErrors errors;
-    py::object result = conversion->toPython(v);
-    errors.rethrow();
-    return result;
-}
 
 py::object pyFrom(const QString &text)
 {

@@ -16,6 +16,7 @@
 //   name                 the name of T in signatures, for types with a caster;
 //   byTypeId = false     T is not reached by type id, only through converters and factories;
 //   toVariant(id, value) replaces reading a T (for types whose QVariant is not a plain T);
+//   alsoTypeId           a second type id the entry converts;
 //   covers(id)           further type ids the entry converts (a family of types).
 //
 // Adding a type: its entry here, its reader in convert/readers.h, and T in ValueTypes below.
@@ -326,7 +327,7 @@ template <> struct ValueType<QObject *> {
 
 // No value: nothing to read, None to Python.
 template <> struct ValueType<void> {
-    static bool covers(int typeId) { return typeId == QMetaType::UnknownType; }
+    static constexpr int alsoTypeId = QMetaType::UnknownType; // an invalid QVariant, a method without result
     static QVariant toVariant(int, py::handle) { return QVariant(); }
     static py::object toPython() { return py::none(); }
 };
@@ -357,6 +358,7 @@ VELA_ENTRY_HAS(hasReadHeld, readHeld)
 VELA_ENTRY_HAS(hasFactory, factory)
 VELA_ENTRY_HAS(hasToVariant, toVariant)
 VELA_ENTRY_HAS(hasCovers, covers)
+VELA_ENTRY_HAS(hasAlsoTypeId, alsoTypeId)
 VELA_ENTRY_HAS(hasByTypeId, byTypeId)
 VELA_ENTRY_HAS(hasEmptyHeld, emptyHeld)
 #undef VELA_ENTRY_HAS

@@ -1,7 +1,11 @@
 #include "quick/quick.h"
 
 #include "bridge/casters.h"
+#include "convert/errors.h"
 #include "quick/imageprovider.h"
+
+#include <QGuiApplication>
+#include <QPointer>
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,6 +39,32 @@ py::object grabWindow(QQuickView &view)
     return arrayFromImage(image);
 }
 
+// Qt aborts the process when a window is made without a GUI application, and QML objects need an
+// application for their event loop and thread.
+template <class T, class... Args>
+ObjectPtr<T> makeOwned(bool needsGui, Args &&...args)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || (needsGui && !qobject_cast<QGuiApplication *>(app)))
+        throw std::runtime_error(std::string(T::staticMetaObject.className()) + ": create the "
+                                 + (needsGui ? "QGuiApplication" : "application") + " first");
+    return ObjectPtr<T>::owning(new T(std::forward<Args>(args)...));
+}
+
+void setSource(QQuickView &view, const QUrl &source)
+{
+    if (callbackDepth() > 0) {
+        // The scene being replaced may be running the code that called Python: it is replaced
+        // once control is back in the event loop.
+        QMetaObject::invokeMethod(&view, [view = QPointer<QQuickView>(&view), source] {
+            if (view)
+                view->setSource(source);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    view.setSource(source);
+}
+
 } // namespace
 
 void registerQmlHosting(py::module_ &module)
@@ -47,21 +77,21 @@ void registerQmlHosting(py::module_ &module)
         .def_static("set_style", &QQuickStyle::setStyle);
 
     wrapperClass<QQuickView, QObject>(module, "QQuickView")
-        .def(py::init([] { return ObjectPtr<QQuickView>::owning(new QQuickView); }))
-        .def(py::init([](const QUrl &source) { return ObjectPtr<QQuickView>::owning(new QQuickView(source)); }))
+        .def(py::init([] { return makeOwned<QQuickView>(true); }))
+        .def(py::init([](const QUrl &source) { return makeOwned<QQuickView>(true, source); }))
         .def("root_object", &QQuickView::rootObject, reference)
-        .def_property("source", &QQuickView::source, &QQuickView::setSource)
+        .def_property("source", &QQuickView::source, setSource)
         .def("size", [](QQuickView &view) { return view.size(); })
         .def("engine", &QQuickView::engine, reference)
         .def("grab_window", grabWindow);
 
     wrapperClass<QQmlEngine, QObject>(module, "QQmlEngine")
-        .def(py::init([] { return ObjectPtr<QQmlEngine>::owning(new QQmlEngine); }))
+        .def(py::init([] { return makeOwned<QQmlEngine>(false); }))
         .def("add_import_path", &QQmlEngine::addImportPath)
         .def("add_image_provider", addImageProvider);
 
     wrapperClass<QQuickItem, QObject>(module, "QQuickItem")
-        .def(py::init([] { return ObjectPtr<QQuickItem>::owning(new QQuickItem); }));
+        .def(py::init([] { return makeOwned<QQuickItem>(false); }));
 
     wrapperClass<QQuickPaintedItem, QQuickItem>(module, "QQuickPaintedItem");
 }
