@@ -222,10 +222,10 @@ def test_native_object_properties():
     assert obj.ucharValue == 44
     obj.ulonglongValue = 2**64 - 1
     assert obj.ulonglongValue == 2**64 - 1
-    obj.matrix = [[1, 0, 5], [0, 1, 7]]
-    assert obj.matrix.tolist() == [[1, 0, 5], [0, 1, 7]]
-    obj.transform = [[1, 0, 0], [0, 1, 0], [5, 7, 1]]
-    assert obj.transform[2].tolist() == [5, 7, 1]
+    obj.matrix = [[1, 2, 5], [3, 4, 7]]
+    assert obj.matrix.tolist() == [[1, 2, 5], [3, 4, 7]]
+    obj.transform = [[1, 2, 0.25], [3, 4, 0.5], [5, 7, 1]]
+    assert obj.transform.tolist() == [[1, 2, 0.25], [3, 4, 0.5], [5, 7, 1]]
     obj.polygonF = np.zeros((3, 2))
     assert obj.polygonF.shape == (3, 2)
     obj.image = np.zeros((4, 5, 3), np.uint8)
