@@ -98,12 +98,20 @@ def test_write_errors_leave_the_value(root, name, value, error, message):
 def test_signal_handler_names_are_accepted_silently(root):
     root.onPing = 5
     root.onWidthChanged = None
+    # nothing was stored or replaced: the names stay unreadable and QML's own handler still runs
+    for name in ("onPing", "onWidthChanged"):
+        with pytest.raises(AttributeError, match="^%s$" % name):
+            getattr(root, name)
+    got = []
+    root.widthChanged.connect(lambda: got.append(root.width))
+    root.ping(1)
+    root.width = 33
+    assert root.counter == 1 and got == [33.0]
 
 
 def test_lookup_order(root):
     # a property wins over a child of the same objectName
     assert root.text == "hello"
-    # children are found breadth first, then depth
     assert root.child.meta_object().class_name == "QQuickItem"
     assert root.child is root.find_children("child", False)[0]
     assert type(root.deep) is vela_.QObject  # a Rectangle: not a registered class
@@ -112,6 +120,16 @@ def test_lookup_order(root):
     assert type(root.destroyed) is vela_.types.Signal
     with pytest.raises(AttributeError, match="^nothing_here$"):
         root.nothing_here
+
+
+def test_children_are_found_direct_children_first():
+    view = vela_.QQuickView(qml_path("lookup.qml"))
+    root = view.root_object()
+    # a depth-first search would meet the deeper object of each name first
+    assert root.shared.depth == 1
+    assert root.first.shared.depth == 2
+    assert root.first.nested.depth == 3
+    assert [c.depth for c in root.find_children("shared", True)] == [2, 1]  # in tree order
 
 
 def test_find_children(root):
