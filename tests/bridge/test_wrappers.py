@@ -326,21 +326,25 @@ def test_parented_python_object_is_deleted_once():
 
 
 def test_address_reuse_never_returns_a_dead_wrapper():
+    # Rounds of objects made and deleted together: most of a round's objects take the memory of
+    # the previous round's, whose wrappers are still held.
     result = run_python("""
         import vela_
         app = vela_.QGuiApplication()
-        view = vela_.QQuickView()
+        view = vela_.QQuickView(%r)
+        root = view.root_object()
         dead = []
-        for i in range(200):
-            view.source = ""
-            view.source = %r
-            root = view.root_object()
-            dead.append(root.child)
-        fresh = view.root_object().child
-        fresh.width
-        assert all(d is not fresh for d in dead[:-1])
+        for round in range(3):
+            parts = [root.make(i) for i in range(30)]
+            assert [part.n for part in parts] == list(range(30))  # each one alive, and itself
+            assert not any(part is old for part in parts for old in dead)
+            for part in parts:
+                part.deleteLater()
+            dead += parts
+            vela_.QTimer.single_shot(0, app.quit)
+            app.exec()
         print("ok")
-    """ % qml_path("types.qml"))
+    """ % qml_path("factory.qml"))
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "ok"
 
