@@ -203,27 +203,27 @@ def test_objects_stay_followed_after_disconnecting_everything():
         root = view.root_object()
         dead = []
         for round in range(3):
-            parts = [root.make(i) for i in range(30)]
-            for i, part in enumerate(parts):
-                assert part.n == i
+            items = [root.make(i) for i in range(30)]
+            for i, item in enumerate(items):
+                assert item.n == i
                 got = []
-                part.nChanged.connect(lambda: got.append("n"))
-                part.ping.connect(lambda: got.append("ping"))
-                assert part.ping.disconnect() == 2
-                part.n = i + 1
-                part.ping()
+                item.nChanged.connect(lambda: got.append("n"))
+                item.ping.connect(lambda: got.append("ping"))
+                assert item.ping.disconnect() == 2
+                item.n = i + 1
+                item.ping()
                 # cut from Python; the live object, its bindings and its QML handler still work
-                assert got == [] and (part.n, part.doubled, part.pings) == (i + 1, 2 * i + 2, 1)
-                part.ping.connect(lambda: got.append("again"))
-                part.ping()
-                assert got == ["again"] and part.pings == 2
-                dead.append((part, part.ping))
-                part.deleteLater()
+                assert got == [] and (item.n, item.doubled, item.pings) == (i + 1, 2 * i + 2, 1)
+                item.ping.connect(lambda: got.append("again"))
+                item.ping()
+                assert got == ["again"] and item.pings == 2
+                dead.append((item, item.ping))
+                item.deleteLater()
             vela_.QTimer.single_shot(0, app.quit)
-            app.exec()  # deletes the parts, whose memory the next round's parts take
+            app.exec()  # deletes the items, whose memory the next round's items take
         errors = set()
-        for part, signal in dead:
-            for use in (lambda: part.n, lambda: signal.connect(print)):
+        for item, signal in dead:
+            for use in (lambda: item.n, lambda: signal.connect(print)):
                 try:
                     use()
                     errors.add("no error")

@@ -335,12 +335,12 @@ def test_address_reuse_never_returns_a_dead_wrapper():
         root = view.root_object()
         dead = []
         for round in range(3):
-            parts = [root.make(i) for i in range(30)]
-            assert [part.n for part in parts] == list(range(30))  # each one alive, and itself
-            assert not any(part is old for part in parts for old in dead)
-            for part in parts:
-                part.deleteLater()
-            dead += parts
+            items = [root.make(i) for i in range(30)]
+            assert [item.n for item in items] == list(range(30))  # each one alive, and itself
+            assert not any(item is old for item in items for old in dead)
+            for item in items:
+                item.deleteLater()
+            dead += items
             vela_.QTimer.single_shot(0, app.quit)
             app.exec()
         print("ok")

@@ -3,7 +3,7 @@ import QtQuick 2.15
 // Makes new objects on request (parented to nothing: the caller deletes them).
 Item {
     Component {
-        id: part
+        id: template
         Item {
             property int n: 0
             property int doubled: 2 * n
@@ -12,5 +12,5 @@ Item {
             onPing: pings += 1
         }
     }
-    function make(n) { return part.createObject(null, {n: n}) }
+    function make(n) { return template.createObject(null, {n: n}) }
 }
