@@ -7,6 +7,10 @@ no backend pays for a wrapper function around its operation.
 
 import numpy as np
 
+# Frames through an image provider: each new number is a new URL, which the Image loads again.
+PROVIDER_QML = ("Image { width: %d; height: %d; cache: false; property int n: 0\n"
+                "        source: n > 0 ? 'image://frames/' + n : '' }\n")
+
 
 class Vela:
     name = "vela_"
@@ -27,6 +31,9 @@ class Vela:
     def namespace(self, root):
         return {"root": root}
 
+    def plain(self, value):
+        return value.tolist() if isinstance(value, np.ndarray) else value
+
     def emit_pings(self, root, count):
         root.pingMany(count)
 
@@ -39,6 +46,9 @@ class Vela:
     def polygon_maker(self, count):
         return self.vela.QPolygonF
 
+    def polygon_points(self, polygon, indices):
+        return polygon.get()[indices].tolist()
+
     def frame_scene(self, path):
         view, root = self.load(path)
 
@@ -46,15 +56,40 @@ class Vela:
             root.image = frame
         return view, show
 
-    def polyline_scene(self, path, points):
+    def provider_frame_scene(self, path):
+        current = {}
+
+        def provide(image_id, requested_size):
+            return current["frame"], current["size"]
+        view = self.vela.QQuickView()
+        view.engine().add_image_provider("frames", provide)
+        view.source = path
+        root = view.root_object()
+        number = [0]
+
+        def show(frame):
+            current["frame"], current["size"] = frame, (frame.shape[1], frame.shape[0])
+            number[0] += 1
+            root.n = number[0]  # a new URL: the Image asks the provider again
+        return view, show
+
+    def polyline_scene(self, path, points, painted):
         view, root = self.load(path)
-        root.painter = lambda painter: painter.draw_polyline(points)
+
+        def paint(painter):
+            painter.draw_polyline(points)
+            painted.append(len(points))
+        root.painter = paint
         return view, root.update
 
-    def hold(self, root, objects, callables):
+    def hold(self, root, held, callables):
         for f in callables:
             root.ping.connect(f)
-        root.held = objects
+        if held is not None:
+            root.held = held
+
+    def read_held(self, root):
+        return root.held
 
     def single_shot(self, msec, callable):
         self.vela.QTimer.single_shot(msec, callable)
@@ -62,10 +97,11 @@ class Vela:
     def exec(self):
         self.app.exec()
 
-    def grab(self, view):
+    def grab_pixels(self, view):
         return view.grab_window()
 
     frame_qml = "import vela 1.0\nImageView { width: %d; height: %d }\n"
+    provider_qml = PROVIDER_QML
     polyline_qml = "import vela 1.0\nCanvasView { width: %d; height: %d }\n"
 
 
@@ -81,6 +117,14 @@ class _PeerBase:
 
     def namespace(self, root):
         return {"root": root, "read": root.property, "write": root.setProperty}
+
+    def plain(self, value):
+        QtCore = self.QtCore
+        if isinstance(value, (QtCore.QPointF, QtCore.QPoint)):
+            return [value.x(), value.y()]
+        if isinstance(value, (QtCore.QRectF, QtCore.QRect)):
+            return [value.x(), value.y(), value.width(), value.height()]
+        return value
 
     def to_image(self, array):
         height, width, channels = array.shape
@@ -99,6 +143,9 @@ class _PeerBase:
             target[:] = points
             return polygon
         return make
+
+    def polygon_points(self, polygon, indices):
+        return [[polygon.value(i).x(), polygon.value(i).y()] for i in indices]
 
     def _painted_item_class(self):
         QtQuick, QtGui = self.QtQuick, self.QtGui
@@ -130,16 +177,44 @@ class _PeerBase:
             root.update()
         return view, show
 
-    def polyline_scene(self, path, points):
+    def provider_frame_scene(self, path):
+        """The peers' fastest route to a texture: an image provider answering each new URL with a
+        QImage over the array's memory, which the scene graph uploads without a copy in Python."""
+        QImage = self.QtGui.QImage
+        provider = self.image_provider()
+        view = self.QtQuick.QQuickView()
+        view.engine().addImageProvider("frames", provider)
+        view.setSource(self.QtCore.QUrl.fromLocalFile(path))
+        root = view.rootObject()
+        number = [0]
+
+        def show(frame):
+            height, width, channels = frame.shape
+            provider.held = frame  # the image reads the array's memory
+            provider.image = QImage(frame.data, width, height, width * channels, QImage.Format_RGB888)
+            number[0] += 1
+            root.setProperty("n", number[0])
+        show.provider = provider  # the engine does not keep the Python object alive
+        return view, show
+
+    def polyline_scene(self, path, points, painted):
         view, root = self.load(path)
         make = self.polygon_maker(len(points))
-        root.draw = lambda painter: painter.drawPolyline(make(points))
+
+        def paint(painter):
+            painter.drawPolyline(make(points))
+            painted.append(len(points))
+        root.draw = paint
         return view, root.update
 
-    def hold(self, root, objects, callables):
+    def hold(self, root, held, callables):
         for f in callables:
             root.ping.connect(f)
-        root.setProperty("held", objects)
+        if held is not None:
+            root.setProperty("held", held)
+
+    def read_held(self, root):
+        return root.property("held")
 
     def single_shot(self, msec, callable):
         self.QtCore.QTimer.singleShot(msec, callable)
@@ -147,11 +222,12 @@ class _PeerBase:
     def exec(self):
         self.app.exec_()
 
-    def grab(self, view):
-        return view.grabWindow()
+    def grab_pixels(self, view):
+        return self.to_array(view.grabWindow())
 
     frame_qml = "import Bench 1.0\nPaintedItem { width: %d; height: %d }\n"
     polyline_qml = frame_qml
+    provider_qml = PROVIDER_QML
 
 
 class PyQt5(_PeerBase):
@@ -179,6 +255,14 @@ class PyQt5(_PeerBase):
         pointer.setsize(image.sizeInBytes())
         return pointer
 
+    def image_provider(self):
+        QtQuick = self.QtQuick
+
+        class Provider(QtQuick.QQuickImageProvider):
+            def requestImage(self, image_id, requested_size):
+                return self.image, self.image.size()
+        return Provider(QtQuick.QQuickImageProvider.Image)
+
     def polygon_memory(self, polygon, count):
         pointer = polygon.data()
         pointer.setsize(16 * count)
@@ -203,6 +287,14 @@ class PySide2(_PeerBase):
 
     def bits(self, image):
         return image.constBits()
+
+    def image_provider(self):
+        QtQuick = self.QtQuick
+
+        class Provider(QtQuick.QQuickImageProvider):
+            def requestImage(self, image_id, size, requested_size):
+                return self.image
+        return Provider(QtQuick.QQuickImageProvider.Image)
 
     def polygon_memory(self, polygon, count):
         return self.shiboken2.VoidPtr(polygon.data(), 16 * count, True)

@@ -1,11 +1,13 @@
 """Runs every workload through vela_, PyQt5 and PySide2 and prints one table.
 
-    python3 bench/compare.py [--rounds N]
+    python3 bench/compare.py [--rounds N] [--quick]
 
 Each round runs every backend in fresh processes, in an order that rotates from round to round,
 so that the machine's drift reaches all backends alike. The table shows each backend's median
 over the rounds and vela_ over the fastest peer (below 1: vela_ is faster); only ratios measured
-in one run mean anything on a shared machine.
+in one run mean anything on a shared machine. Every workload checks its results; a wrong result
+stops the run. --quick runs each workload once, briefly, to see the checks pass (its times mean
+nothing).
 """
 import argparse
 import json
@@ -34,14 +36,17 @@ ROWS = [
     ("signal_delivery", "QML emits `ping(int)` to a Python callable, per emission", "µs", 1e6, None, None),
     ("array_to_image", "(1080, 1920, 4) uint8 array → QImage", "ms", 1e3, "numpy_copy", "numpy copy"),
     ("image_to_array", "QImage → new array", "ms", 1e3, "numpy_copy", "numpy copy"),
-    ("frame", "1920×1080 RGB frame streamed into a full-window item", "ms/frame", 1e3, "empty_frame",
-     "empty frame"),
+    ("frame", "1920×1080 RGB frame streamed into a full-window item (peers: `QQuickPaintedItem`)", "ms/frame",
+     1e3, "empty_frame", "empty frame"),
+    ("frame_provider", "the same frames through an image provider, a new URL each", "ms/frame", 1e3, "frame",
+     "`ImageView`"),
     ("array_to_polygon", "(1,000,000, 2) float64 array → polygon", "ms", 1e3, None, None),
     ("polyline_paint", "draw_polyline of those points in one paint", "ms", 1e3, None, None),
     ("startup", "start-up: interpreter, import, application, scene", "ms", 1e3, "startup_numpy",
      "`import numpy`"),
     ("rss_scene", "resident size with the scene loaded", "MiB", 1 / 2**20, None, None),
-    ("rss_held", "more with 1,000 connected callables and 1,000 held objects", "MiB", 1 / 2**20, None, None),
+    ("rss_held", "more with 1,000 connected callables and a held object holding 1,000", "MiB", 1 / 2**20, None,
+     None),
 ]
 
 
@@ -57,7 +62,7 @@ def run_workloads(backend, names, env):
 def process_seconds(code, runs=5):
     """Median wall time of a whole interpreter process running code."""
     times = []
-    for _ in range(runs):
+    for _ in range(1 if os.environ.get("BENCH_QUICK") == "1" else runs):
         start = time.perf_counter()
         subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, timeout=120)
         times.append(time.perf_counter() - start)
@@ -111,7 +116,11 @@ def table(medians):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--quick", action="store_true", help="one brief round, to check every workload's results")
     args = parser.parse_args()
+    if args.quick:
+        os.environ["BENCH_QUICK"] = "1"
+        args.rounds = 1
     medians = measure(args.rounds)
     print("Medians of %d rounds, %s, Python %s" % (args.rounds, time.strftime("%Y-%m-%d"), sys.version.split()[0]))
     print()

@@ -4,6 +4,10 @@
 
 prints one JSON object: workload name -> measured value (seconds per operation, unless the
 name says otherwise). compare.py runs this for every backend and pools the results.
+
+Every workload checks what each backend did (values read and returned, signals delivered,
+painters run, pixels shown) and raises instead of reporting the time of wrong work. With
+BENCH_QUICK=1 in the environment every workload runs once, briefly: to see the checks pass.
 """
 import json
 import os
@@ -19,22 +23,36 @@ from backends import BACKENDS
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENE = os.path.join(HERE, "scene.qml")
+QUICK = os.environ.get("BENCH_QUICK") == "1"
 FRAME_SIZE = (1920, 1080)
+
+
+class WrongResult(RuntimeError):
+    pass
+
+
+def expect(got, expected, what):
+    if got != expected:
+        raise WrongResult("%s: got %r, expected %r" % (what, got, expected))
 
 
 def per_op(statement, namespace, number, repeat=7):
     """Median seconds per execution of statement over repeat runs of number executions."""
+    if QUICK:
+        number, repeat = min(number, 100), 1
     timer = timeit.Timer(statement, globals=namespace)
     return statistics.median(timer.repeat(repeat, number)) / number
 
 
-def per_call(function, repeat=15):
-    """Median seconds of one call."""
+def per_call(function, repeat=15, check=None):
+    """Median seconds of one call; check, when given, sees every result, outside the timing."""
     times = []
-    for _ in range(repeat):
+    for _ in range(1 if QUICK else repeat):
         start = time.perf_counter()
-        function()
+        result = function()
         times.append(time.perf_counter() - start)
+        if check is not None:
+            check(result)
     return statistics.median(times)
 
 
@@ -45,52 +63,99 @@ def write_qml(text):
     return path
 
 
+def spin(backend, msec):
+    backend.single_shot(msec, backend.app.quit)
+    backend.exec()
+
+
 def micro(backend):
     view, root = backend.load(SCENE)
     namespace = backend.namespace(root)
+
+    def value(expression):
+        return backend.plain(eval(expression, namespace))
+
+    def geometry():
+        # the timed statement's own expressions, as one tuple
+        return [value(e.strip()) for e in backend.read_geometry.split(";")]
+
     result = {}
-    for name in ("read_int", "write_int", "read_geometry", "call_add"):
-        result[name] = per_op(getattr(backend, name), namespace, 20000)
-    assert eval(backend.read_int, namespace) == 5, "the write did not reach the scene"
+    expect(value(backend.read_int), 7, "read_int")
+    result["read_int"] = per_op(backend.read_int, namespace, 20000)
+    expect(value(backend.read_int), 7, "read_int after timing")
+    result["write_int"] = per_op(backend.write_int, namespace, 20000)
+    expect(value(backend.read_int), 5, "the value read after write_int")
+    expect(geometry(), [[1.5, 2.5], [1, 2, 3, 4]], "read_geometry")
+    result["read_geometry"] = per_op(backend.read_geometry, namespace, 20000)
+    expect(geometry(), [[1.5, 2.5], [1, 2, 3, 4]], "read_geometry after timing")
+    expect(value(backend.call_add), 3, "call_add")
+    result["call_add"] = per_op(backend.call_add, namespace, 20000)
+    expect(value(backend.call_add), 3, "call_add after timing")
     return result
 
 
 def signal_delivery(backend):
     view, root = backend.load(SCENE)
+    count = 1000 if QUICK else 100_000
+    delivered = []
+    backend.hold(root, None, [delivered.append])
 
-    def on_ping(value):
-        pass
-    backend.hold(root, [], [on_ping])
-    count = 100_000
-    return {"signal_delivery": per_call(lambda: backend.emit_pings(root, count), repeat=5) / count}
+    def emit():
+        del delivered[:]
+        backend.emit_pings(root, count)
+        return delivered
+
+    def check(values):
+        expect(len(values), count, "pings delivered")
+        expect((values[0], values[-1], sum(values)), (0, count - 1, count * (count - 1) // 2), "ping values")
+    return {"signal_delivery": per_call(emit, repeat=5, check=check) / count}
 
 
 def images(backend):
     array = np.random.randint(0, 255, (1080, 1920, 4), dtype=np.uint8)
     image = backend.to_image(array)
     back = backend.to_array(image)
-    assert np.array_equal(back, array), "round trip changed the image"
+    expect(np.array_equal(back, array), True, "array -> image -> array")
+
+    def same_image(made):
+        expect(np.array_equal(backend.to_array(made), array), True, "array_to_image")
+
+    def same_array(made):
+        expect(made.shape == array.shape and np.array_equal(made, array), True, "image_to_array")
     return {
-        "numpy_copy": per_call(array.copy, repeat=31),
-        "array_to_image": per_call(lambda: backend.to_image(array), repeat=31),
-        "image_to_array": per_call(lambda: backend.to_array(image), repeat=31),
+        "numpy_copy": per_call(array.copy, repeat=31, check=same_array),
+        "array_to_image": per_call(lambda: backend.to_image(array), repeat=31, check=same_image),
+        "image_to_array": per_call(lambda: backend.to_array(image), repeat=31, check=same_array),
     }
 
 
 def polygon(backend):
-    points = np.random.rand(1_000_000, 2) * 600
+    points = np.random.rand(100_000 if QUICK else 1_000_000, 2) * 600
     make = backend.polygon_maker(len(points))
-    result = {"array_to_polygon": per_call(lambda: make(points), repeat=15)}
-    view, repaint = backend.polyline_scene(write_qml(backend.polyline_qml % (640, 480)), points)
+
+    def same_points(made):
+        expect(backend.polygon_points(made, [0, len(points) // 2, len(points) - 1]),
+               points[[0, len(points) // 2, len(points) - 1]].tolist(), "array_to_polygon")
+    result = {"array_to_polygon": per_call(lambda: make(points), repeat=15, check=same_points)}
+    painted = []
+    view, repaint = backend.polyline_scene(write_qml(backend.polyline_qml % (640, 480)), points, painted)
     view.show()
-    backend.single_shot(300, backend.app.quit)  # until the window is exposed
-    backend.exec()
+    spin(backend, 300)  # until the window is exposed
 
     def paint():
+        before = len(painted)
         repaint()
-        backend.grab(view)
+        pixels = backend.grab_pixels(view)
+        return len(painted) - before, pixels
+
+    def check(outcome):
+        paints, pixels = outcome
+        expect(paints >= 1, True, "a paint ran for the repaint")
+        expect(painted[-1], len(points), "points drawn by the painter")
+        inked = (pixels[:480, :600, :3] < 128).all(axis=-1).mean()  # black polyline over the white window
+        expect(inked > 0.5, True, "the polyline covers the window (inked fraction %.2f)" % inked)
     paint()
-    result["polyline_paint"] = per_call(paint, repeat=3)
+    result["polyline_paint"] = per_call(paint, repeat=3, check=check)
     return result
 
 
@@ -104,26 +169,39 @@ def frame_rate(backend, view, next_frame, seconds=3.0):
     view.frameSwapped.connect(swapped)
     view.show()
     next_frame()
-    backend.single_shot(int(seconds * 1000), backend.app.quit)
-    backend.exec()
+    spin(backend, int((1.5 if QUICK else seconds) * 1000))
     view.frameSwapped.disconnect()
-    view.hide()
+    expect(len(swaps) >= 5, True, "frames swapped (%d)" % len(swaps))
     swaps = swaps[len(swaps) // 10:]  # leave out the start, when the window appears
     return (swaps[-1] - swaps[0]) / (len(swaps) - 1)
+
+
+def check_frame_shown(backend, view, frame, what):
+    """The window shows the frame last asked for (once its rendering is done)."""
+    spin(backend, 200)  # no new frame is asked for: the last one reaches the window
+    pixels = backend.grab_pixels(view)
+    rows, columns = slice(0, None, 97), slice(0, None, 89)
+    expect(np.array_equal(pixels[rows, columns, 2::-1], frame[rows, columns]), True, what)
 
 
 def streaming(backend):
     width, height = FRAME_SIZE
     frames = [np.random.randint(0, 255, (height, width, 3), dtype=np.uint8) for _ in range(4)]
-    view, show = backend.frame_scene(write_qml(backend.frame_qml % (width, height)))
-    shown = [0]
+    result = {}
+    for key, scene in (("frame", backend.frame_scene), ("frame_provider", backend.provider_frame_scene)):
+        view, show = scene(write_qml((backend.frame_qml if key == "frame" else backend.provider_qml)
+                                     % (width, height)))
+        shown = [0]
 
-    def next_frame():
-        shown[0] += 1
-        show(frames[shown[0] % len(frames)])
-    streamed = frame_rate(backend, view, next_frame)
+        def next_frame():
+            shown[0] += 1
+            show(frames[shown[0] % len(frames)])
+        result[key] = frame_rate(backend, view, next_frame)
+        check_frame_shown(backend, view, frames[shown[0] % len(frames)], "%s: the last frame on screen" % key)
+        view.hide()
     empty, _ = backend.load(write_qml("Rectangle { width: %d; height: %d; color: 'gray' }\n" % FRAME_SIZE))
-    return {"frame": streamed, "empty_frame": frame_rate(backend, empty, empty.update)}
+    result["empty_frame"] = frame_rate(backend, empty, empty.update)
+    return result
 
 
 def resident_bytes():
@@ -131,18 +209,32 @@ def resident_bytes():
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
+class Held:
+    """One Python object holding many: every binding keeps it as a single reference."""
+
+    def __init__(self, items):
+        self.items = items
+
+
 def memory(backend):
-    """Resident size of the scene, then with 1,000 connected callables and 1,000 held objects."""
+    """Resident size of the scene, then with 1,000 connected callables and a Python object holding
+    1,000 more, given to a QML `var` property."""
     view, root = backend.load(SCENE)
     before = resident_bytes()
-    objects = [object() for _ in range(1000)]
-    callables = [(lambda value, i=i: i) for i in range(1000)]
-    backend.hold(root, objects, callables)
-    return {"rss_scene": before, "rss_held": resident_bytes() - before}
+    calls = []
+    held = Held([object() for _ in range(1000)])
+    callables = [(lambda value, i=i: calls.append(i)) for i in range(1000)]
+    backend.hold(root, held, callables)
+    grown = resident_bytes() - before
+    expect(backend.read_held(root) is held, True, "the held object read back")
+    backend.emit_pings(root, 1)
+    expect(sorted(calls), list(range(1000)), "one ping delivered to every connected callable")
+    return {"rss_scene": before, "rss_held": grown}
 
 
 def startup(backend):
-    backend.load(SCENE)
+    view, root = backend.load(SCENE)
+    expect(root is not None, True, "the scene loaded")
     return {}
 
 

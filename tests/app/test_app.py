@@ -1,30 +1,53 @@
+import json
 import sys
 
 import pytest
 
 import vela_
-from conftest import run_python
+from conftest import qml_path, run_python
 
 
-
-@pytest.mark.parametrize("args, expected", [
+ARGUMENT_CASES = [
     (None, ["vela"]),
     ([], ["vela"]),
-    (["prog", "--opt", "é"], ["prog", "--opt", "é"]),
-])
-def test_argument_record(args, expected):
+    (["prog", "--opt", "é", "two words", ""], ["prog", "--opt", "é", "two words", ""]),
+]
+
+
+@pytest.mark.parametrize("application", ["QGuiApplication", "QApplication"])
+@pytest.mark.parametrize("args, expected", ARGUMENT_CASES)
+def test_gui_applications_keep_the_whole_argument_vector_and_show_scenes(application, args, expected):
+    call = "vela_.%s()" % application if args is None else "vela_.%s(%r)" % (application, args)
+    result = run_python("""
+        import json, vela_
+        app = %s
+        view = vela_.QQuickView(%r)
+        root = view.root_object()
+        view.show()
+        vela_.QTimer.single_shot(300, app.quit)
+        code = app.exec()
+        print(json.dumps([type(app).__name__, app.meta_object().class_name, json.loads(root.arguments), root.name,
+                          app.property("applicationName"), code, view.grab_window()[25, 50].tolist()]))
+    """ % (call, qml_path("arguments.qml")))
+    assert result.returncode == 0, result.stderr
+    assert json.loads(result.stdout) == [application, application, expected, expected[0], expected[0], 0,
+                                         [255, 128, 0, 255]]
+
+
+@pytest.mark.parametrize("args, expected", ARGUMENT_CASES)
+def test_core_application_is_named_by_its_first_argument(args, expected):
     call = "vela_.QCoreApplication()" if args is None else "vela_.QCoreApplication(%r)" % (args,)
     result = run_python("""
         import vela_
         app = %s
         engine = vela_.QQmlEngine()
-        print(repr(engine.property("objectName")))
+        print(type(app).__name__, app.meta_object().class_name)
         vela_.QTimer.single_shot(0, lambda: app.quit())
-        vela_.QTimer.single_shot(0, lambda: print("ARGS", app.property("applicationName")))
+        vela_.QTimer.single_shot(0, lambda: print(repr(app.property("applicationName"))))
         print(app.exec())
     """ % call)
     assert result.returncode == 0, result.stderr
-    assert "ARGS %s" % expected[0] in result.stdout
+    assert result.stdout.splitlines() == ["QCoreApplication QCoreApplication", repr(expected[0]), "0"]
 
 
 def test_application_argument_errors():

@@ -185,3 +185,48 @@ def test_signal_from_another_thread_is_delivered_on_the_objects_thread():
     """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "[(7, 'thread', True)]"
+
+
+
+def test_objects_stay_followed_after_disconnecting_everything():
+    # Cutting every connection of an object also cuts the one by which its wrappers learn of its
+    # destruction: they must still learn of it, or a new object at the freed address comes back
+    # as the dead wrapper.
+    result = run_python("""
+        import vela_
+        app = vela_.QGuiApplication()
+        view = vela_.QQuickView(%r)
+        root = view.root_object()
+        dead = []
+        for round in range(3):
+            items = [root.make(i) for i in range(30)]
+            for i, item in enumerate(items):
+                assert item.n == i
+                got = []
+                item.nChanged.connect(lambda: got.append("n"))
+                item.ping.connect(lambda: got.append("ping"))
+                assert item.ping.disconnect() == 2
+                item.n = i + 1
+                item.ping()
+                # cut from Python; the live object, its bindings and its QML handler still work
+                assert got == [] and (item.n, item.doubled, item.pings) == (i + 1, 2 * i + 2, 1)
+                item.ping.connect(lambda: got.append("again"))
+                item.ping()
+                assert got == ["again"] and item.pings == 2
+                dead.append((item, item.ping))
+                item.deleteLater()
+            vela_.QTimer.single_shot(0, app.quit)
+            app.exec()  # deletes the items, whose memory the next round's items take
+        errors = set()
+        for item, signal in dead:
+            for use in (lambda: item.n, lambda: signal.connect(print)):
+                try:
+                    use()
+                    errors.add("no error")
+                except RuntimeError as e:
+                    errors.add(str(e))
+        print(sorted(errors))
+    """ % qml_path("factory.qml"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == str(["QQuickItem: the Qt object has been deleted",
+                                         "Signal: the Qt object has been deleted"])

@@ -98,12 +98,20 @@ def test_write_errors_leave_the_value(root, name, value, error, message):
 def test_signal_handler_names_are_accepted_silently(root):
     root.onPing = 5
     root.onWidthChanged = None
+    # nothing was stored or replaced: the names stay unreadable and QML's own handler still runs
+    for name in ("onPing", "onWidthChanged"):
+        with pytest.raises(AttributeError, match="^%s$" % name):
+            getattr(root, name)
+    got = []
+    root.widthChanged.connect(lambda: got.append(root.width))
+    root.ping(1)
+    root.width = 33
+    assert root.counter == 1 and got == [33.0]
 
 
 def test_lookup_order(root):
     # a property wins over a child of the same objectName
     assert root.text == "hello"
-    # children are found breadth first, then depth
     assert root.child.meta_object().class_name == "QQuickItem"
     assert root.child is root.find_children("child", False)[0]
     assert type(root.deep) is vela_.QObject  # a Rectangle: not a registered class
@@ -112,6 +120,16 @@ def test_lookup_order(root):
     assert type(root.destroyed) is vela_.types.Signal
     with pytest.raises(AttributeError, match="^nothing_here$"):
         root.nothing_here
+
+
+def test_children_are_found_direct_children_first():
+    view = vela_.QQuickView(qml_path("lookup.qml"))
+    root = view.root_object()
+    # a depth-first search would meet the deeper object of each name first
+    assert root.shared.depth == 1
+    assert root.first.shared.depth == 2
+    assert root.first.nested.depth == 3
+    assert [c.depth for c in root.find_children("shared", True)] == [2, 1]  # in tree order
 
 
 def test_find_children(root):
@@ -222,10 +240,10 @@ def test_native_object_properties():
     assert obj.ucharValue == 44
     obj.ulonglongValue = 2**64 - 1
     assert obj.ulonglongValue == 2**64 - 1
-    obj.matrix = [[1, 0, 5], [0, 1, 7]]
-    assert obj.matrix.tolist() == [[1, 0, 5], [0, 1, 7]]
-    obj.transform = [[1, 0, 0], [0, 1, 0], [5, 7, 1]]
-    assert obj.transform[2].tolist() == [5, 7, 1]
+    obj.matrix = [[1, 2, 5], [3, 4, 7]]
+    assert obj.matrix.tolist() == [[1, 2, 5], [3, 4, 7]]
+    obj.transform = [[1, 2, 0.25], [3, 4, 0.5], [5, 7, 1]]
+    assert obj.transform.tolist() == [[1, 2, 0.25], [3, 4, 0.5], [5, 7, 1]]
     obj.polygonF = np.zeros((3, 2))
     assert obj.polygonF.shape == (3, 2)
     obj.image = np.zeros((4, 5, 3), np.uint8)
@@ -304,21 +322,25 @@ def test_parented_python_object_is_deleted_once():
 
 
 def test_address_reuse_never_returns_a_dead_wrapper():
+    # Rounds of objects made and deleted together: most of a round's objects take the memory of
+    # the previous round's, whose wrappers are still held.
     result = run_python("""
         import vela_
         app = vela_.QGuiApplication()
-        view = vela_.QQuickView()
+        view = vela_.QQuickView(%r)
+        root = view.root_object()
         dead = []
-        for i in range(200):
-            view.source = ""
-            view.source = %r
-            root = view.root_object()
-            dead.append(root.child)
-        fresh = view.root_object().child
-        fresh.width
-        assert all(d is not fresh for d in dead[:-1])
+        for round in range(3):
+            items = [root.make(i) for i in range(30)]
+            assert [item.n for item in items] == list(range(30))  # each one alive, and itself
+            assert not any(item is old for item in items for old in dead)
+            for item in items:
+                item.deleteLater()
+            dead += items
+            vela_.QTimer.single_shot(0, app.quit)
+            app.exec()
         print("ok")
-    """ % qml_path("types.qml"))
+    """ % qml_path("factory.qml"))
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "ok"
 

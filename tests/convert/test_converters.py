@@ -52,7 +52,7 @@ def test_holder_to_py_object_keeps_identity():
     ("ab", 12, False, "QVariant(QByteArray, \"\")"),
     ("red", 67, True, "QVariant(QColor, QColor(ARGB 1, 1, 0, 0))"),
     (np.zeros((5, 2)), 21, False, "QVariant(QSize, QSize(-1, -1))"),
-    ([[1, 0, 5], [0, 1, 7]], 79, True, "QVariant(QMatrix, QMatrix(11=1 12=0 21=0 22=1 dx=5 dy=7))"),
+    ([[1, 2, 5], [3, 4, 7]], 79, True, "QVariant(QMatrix, QMatrix(11=1 12=2 21=3 22=4 dx=5 dy=7))"),
     ([[1, 2]], 71, True, "QVariant(QPolygon, QPolygon(QPoint(1,2)))"),
     (datetime.datetime(2020, 1, 2), 16, True, "QVariant(QDateTime, QDateTime(2020-01-02 00:00:00.000 UTC Qt::LocalTime))"),
 ])

@@ -156,11 +156,10 @@ def test_read_rows_refuses_short_rows_and_wrong_dimensions():
 
 
 def test_matrix_readers():
-    assert t.read_matrix2x3([[1, 0, 5], [0, 1, 7]]) == (1, 0, 0, 1, 5, 7)
+    assert t.read_matrix2x3([[1, 2, 5], [3, 4, 7]]) == (1, 2, 3, 4, 5, 7)  # m11 m12 m21 m22 dx dy
     assert t.read_matrix3x3(np.arange(9).reshape(3, 3)) == tuple(range(9))
-    m = np.eye(4)
-    m[0][3] = 10
-    assert t.read_matrix4x4(m)[0] == (1, 0, 0, 10)
+    m = np.arange(16).reshape(4, 4)
+    assert t.read_matrix4x4(m) == [tuple(row) for row in m.tolist()]
     for reader, bad in ((t.read_matrix2x3, np.zeros((3, 3))), (t.read_matrix3x3, np.zeros((2, 3))),
                         (t.read_matrix4x4, np.zeros((4, 3)))):
         with pytest.raises(ValueError, match="matrix"):

@@ -59,8 +59,8 @@ JSVALUE = t.type_id("QJSValue")
     (67, "red", "QVariant(QColor, QColor(ARGB 1, 1, 0, 0))"),
     (71, [[1, 2], [3, 4]], "QVariant(QPolygon, QPolygon(QPoint(1,2)QPoint(3,4)))"),
     (86, [[1.5, 2]], "QVariant(QPolygonF, QPolygonF(QPointF(1.5,2)))"),
-    (79, [[1, 0, 5], [0, 1, 7]], "QVariant(QMatrix, QMatrix(11=1 12=0 21=0 22=1 dx=5 dy=7))"),
-    (80, [[1, 0, 0], [0, 1, 0], [5, 7, 1]], "QVariant(QTransform, QTransform(type=TxTranslate, 11=1 12=0 13=0 21=0 22=1 23=0 31=5 32=7 33=1))"),
+    (79, [[1, 2, 5], [3, 4, 7]], "QVariant(QMatrix, QMatrix(11=1 12=2 21=3 22=4 dx=5 dy=7))"),
+    (80, [[1, 2, 0.25], [3, 4, 0.5], [5, 7, 1]], "QVariant(QTransform, QTransform(type=TxProject, 11=1 12=2 13=0.25 21=3 22=4 23=0.5 31=5 32=7 33=1))"),
     (39, None, "QVariant(QObject*, QObject(0x0))"),
 ])
 def test_to_variant(type_id, value, expected):

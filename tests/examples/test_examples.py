@@ -1,28 +1,110 @@
+import json
 import os
 import subprocess
 import sys
+import textwrap
 
-import pytest
+import numpy as np
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+RED, GREEN, BLUE = [0, 0, 255, 255], [0, 255, 0, 255], [255, 0, 0, 255]  # BGRA bytes
+
+# Runs an example as a script, with the loop of _run.run replaced by one that grabs the example's
+# view twice, runs the given statements in the example's own namespace (they fill `report`) and
+# quits. The grabs go to an .npy file, the report to the last line of the output.
+DRIVER = """
+import json, runpy, sys
+import numpy as np
+sys.path.insert(0, {examples!r})
+import _run
+import vela_
+
+def run(app):
+    scope = sys._getframe(1).f_globals
+    shots = []
+    def finish():
+        shots.append(scope["view"].grab_window().copy())
+        scope["report"] = {{}}
+        exec({statements!r}, scope)
+        np.save({shots!r}, np.stack(shots))
+        print("REPORT", json.dumps(scope["report"]))
+        app.quit()
+    vela_.QTimer.single_shot(500, lambda: shots.append(scope["view"].grab_window().copy()))
+    vela_.QTimer.single_shot(800, finish)
+    return app.exec()
+
+_run.run = run
+sys.argv = [{path!r}]
+runpy.run_path({path!r}, run_name="__main__")
+"""
 
 
-def run(name, ms=600):
-    env = dict(os.environ, VELA_EXAMPLE_MS=str(ms), PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-    return subprocess.run([sys.executable, name], capture_output=True, text=True, timeout=120, env=env,
-                          cwd=EXAMPLES)
-
-
-@pytest.mark.parametrize("name, expected", [
-    ("hello.py", "Hello, vela!"),
-    ("image.py", ""),
-    ("plot.py", ""),
-    ("provider.py", ""),
-    ("controls.py", ""),
-    ("worker.py", "steps shown: 5"),
-])
-def test_example_starts_and_runs(name, expected):
-    result = run(name)
+def run(name, tmp_path, statements=""):
+    path = os.path.join(EXAMPLES, name)
+    shots = str(tmp_path / "shots.npy")
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+    code = DRIVER.format(examples=EXAMPLES, statements=textwrap.dedent(statements), shots=shots, path=path)
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120, env=env,
+                            cwd=EXAMPLES)
     assert result.returncode == 0, result.stderr
-    assert expected in result.stdout
-    assert "Traceback" not in result.stderr
+    assert "Traceback" not in result.stderr, result.stderr
+    report = [line for line in result.stdout.splitlines() if line.startswith("REPORT ")]
+    return result.stdout, np.load(shots), json.loads(report[-1][len("REPORT "):])
+
+
+def test_hello_binds_the_label_to_the_written_name(tmp_path):
+    out, shots, report = run("hello.py", tmp_path, "report['text'] = root.label.text")
+    assert "Hello, vela!" in out and report == {"text": "Hello, vela!"}
+    ink = np.argwhere(shots[-1][..., 0] < 128)
+    assert len(ink) > 100 and 60 < ink[:, 1].mean() < 260  # the big label, centred
+
+
+def test_image_streams_gray_frames(tmp_path):
+    _, shots, report = run("image.py", tmp_path, "report['size'] = item.imageSize.tolist()")
+    assert report == {"size": [160, 120]}
+    first, last = shots.astype(int)
+    assert last.shape == (240, 320, 4)
+    assert (last[..., 0] == last[..., 1]).all() and (last[..., 1] == last[..., 2]).all()  # gray
+    assert last[..., 0].std() > 40 and last[..., 0].max() > 200 and last[..., 0].min() < 50  # the pattern
+    assert np.abs(first - last).mean() > 5  # the frames change
+
+
+def test_plot_paints_the_sine_and_its_caption(tmp_path):
+    _, shots, _ = run("plot.py", tmp_path)
+    a = shots[-1].astype(int)
+    assert a.shape == (300, 400, 4)
+    line = (a[..., 0] > 150) & (a[..., 2] < 120)  # the pen (0.1, 0.3, 0.8), BGRA
+    for x in (15, 100, 200, 290, 380):
+        rows = np.flatnonzero(line[:, x])
+        assert len(rows) and abs(rows.mean() - (150 + 100 * np.sin((x + 0.5) / 30.0))) < 3, (x, rows)
+    assert line.sum() < 0.05 * line.size and (a[280:, :, :3] == 255).all()  # a thin line on white
+    caption = (a[..., :3] < 100).all(axis=-1)
+    assert caption[5:22, 8:60].sum() > 20 and caption.sum() == caption[5:22, 8:60].sum()
+
+
+def test_provider_fills_the_row_with_tiles(tmp_path):
+    _, shots, _ = run("provider.py", tmp_path)
+    a = shots[-1]
+    assert a.shape == (64, 384, 4)
+    assert [a[32, 32 + 64 * n].tolist() for n in range(6)] == [RED, GREEN, BLUE] * 2
+    assert (a[:, :64] == RED).all()  # each tile fills its 64 × 64 cell
+
+
+def test_controls_are_wired_to_python(tmp_path):
+    _, shots, report = run("controls.py", tmp_path, """
+        report["start"] = [root.slider.value, root.label.text]
+        root.slider.moved()                 # what dragging the handle emits
+        report["moved"] = root.label.text
+        root.field.text = "abc"
+        root.field.textEdited()
+        report["edited"] = root.label.text
+        root.button.clicked()
+        report["reset"] = root.slider.value
+    """)
+    assert report == {"start": [42.0, "-"], "moved": "slider: 42", "edited": "ABC", "reset": 0.0}
+    assert len(np.unique(shots[-1].reshape(-1, 4), axis=0)) > 10  # the controls are drawn
+
+
+def test_worker_steps_reach_the_ui(tmp_path):
+    out, _, report = run("worker.py", tmp_path, "report['text'] = root.text")
+    assert "steps shown: 5" in out and report == {"text": "done: 5"}

@@ -1,6 +1,8 @@
 """Rendering cases, run by test_rendering.py once per scene-graph render loop."""
 import gc
+import os
 import sys
+import threading
 
 import numpy as np
 import pytest
@@ -35,6 +37,34 @@ def test_image_view_stretches_the_image(app, scene):
     a = view.grab_window()
     assert a.shape == (100, 200, 4)
     assert a[10, 10].tolist() == RED and a[90, 90].tolist() == BLUE and a[10, 90].tolist() == [0, 0, 0, 255]
+
+
+def solid(shape, rgb):
+    image = np.empty(shape, np.uint8)
+    image[...] = rgb
+    return image
+
+
+# Streaming assigns one frame after another, often of one size and often the same array refilled:
+# each assignment must reach the texture.
+@pytest.mark.parametrize("second", ["same size", "other size", "same array refilled"])
+def test_a_replaced_image_is_shown(app, scene, second):
+    view, root = scene
+    first = solid((4, 4, 3), (255, 0, 0))
+    root.live.image = first
+    spin(app)
+    assert view.grab_window()[50, 50].tolist() == RED
+    if second == "same array refilled":
+        first[...] = (0, 0, 255)
+        root.live.image = first
+    else:
+        root.live.image = solid((4, 4, 3) if second == "same size" else (3, 5, 3), (0, 0, 255))
+    spin(app)
+    a = view.grab_window()
+    assert a[50, 50].tolist() == BLUE and a[5, 5].tolist() == BLUE and a[95, 95].tolist() == BLUE
+    root.live.image = np.full((4, 4), 255, np.uint8)
+    spin(app)
+    assert view.grab_window()[50, 50].tolist() == WHITE
 
 
 def test_smooth_switches_sampling_without_new_texture(app, scene):
@@ -114,3 +144,25 @@ def test_grabbing_waits_for_the_window_to_be_exposed(app):
         view.grab_window()
     spin(app)
     assert view.grab_window()[50, 150].tolist() == WHITE
+
+
+def test_painter_on_the_render_thread_cannot_use_scene_objects(app, scene, capfd):
+    view, root = scene
+    main = threading.get_ident()
+    seen = []
+
+    def paint(p):
+        p.fill_rect((0, 0, 100, 100), vela_.QBrush((0.0, 1.0, 0.0)))
+        seen.append(threading.get_ident() == main)
+        seen.append(root.width)  # the painter reads a scene object
+
+    root.plot.painter = paint
+    spin(app)
+    err = capfd.readouterr().err
+    assert view.grab_window()[50, 150].tolist() == GREEN  # what was drawn before the error stays
+    if os.environ.get("QSG_RENDER_LOOP") == "threaded":
+        assert seen and not any(seen)
+        assert "RuntimeError: QQuickItem: the Qt object belongs to another thread" in err
+        assert "root.width" in err  # the traceback points at the painter's line
+    else:
+        assert seen[:2] == [True, 200.0] and "RuntimeError" not in err

@@ -42,6 +42,29 @@ def test_image_view_properties_and_signals(root):
     assert live.imageSize.tolist() == [640, 480]
 
 
+def test_qml_bindings_follow_every_change():
+    view = vela_.QQuickView(qml_path("bindings.qml"))
+    root = view.root_object()
+    live, plot = root.live, root.plot
+    assert root.seenImageSize.tolist() == [0, 0] and root.seenSmooth is False
+    first = np.zeros((3, 4, 3), np.uint8)
+    first[0, 0] = (255, 0, 0)
+    live.image = first
+    assert root.seenImage.shape == (3, 4, 3) and root.seenImage[0, 0].tolist() == [255, 0, 0]
+    assert root.seenImageSize.tolist() == [4, 3]
+    second = np.full((3, 4, 3), 9, np.uint8)  # same size: only the image changes
+    live.image = second
+    assert (root.seenImage == second).all()
+    live.image = np.zeros((5, 6), np.uint8)
+    assert root.seenImage.shape == (5, 6) and root.seenImageSize.tolist() == [6, 5]
+    for smooth in (True, False, True):
+        live.smooth = smooth
+        assert root.seenSmooth is smooth
+    for painter in (print, lambda p: None):
+        plot.painter = painter
+        assert root.seenPainter is painter
+
+
 def test_image_view_refuses_non_images(root):
     with pytest.raises(ValueError, match="^Unsupported image format$"):
         root.live.image = np.zeros((2, 2, 2), np.uint8)

@@ -76,23 +76,90 @@ def test_lines_polylines_and_transforms():
 
 def test_transform_property_and_opacity():
     seen = {}
+    # a quarter turn and a translation: every entry off the diagonal differs from its mirror
+    turn = [[0, 1, 0], [-1, 0, 0], [15, 2, 1]]
 
     def draw(p):
-        p.transform = ((1, 0, 0), (0, 1, 0), (5, 7, 1))
+        p.transform = turn
         seen["transform"] = p.transform.tolist()
-        p.fill_rect((0, 0, 2, 2), vela_.QBrush("red"))
+        p.fill_rect((0, 0, 8, 4), vela_.QBrush("red"))  # x' = 15 - y, y' = x + 2
         p.reset_transform()
+        seen["reset"] = p.transform.tolist()
         p.opacity = 0.5
         seen["opacity"] = p.opacity
         p.fill_rect((15, 15, 5, 5), vela_.QBrush("black"))
-        p.scale(2, 2)
-        p.rotate(0)
-        p.shear(0, 0)
 
     a = paint(draw)
-    assert seen == {"transform": [[1, 0, 0], [0, 1, 0], [5, 7, 1]], "opacity": 0.5}
-    assert a[7, 5].tolist() == RED and a[0, 0].tolist() == WHITE
+    assert seen == {"transform": turn, "reset": np.eye(3).tolist(), "opacity": 0.5}
+    assert red_pixels(a) == {(y, x) for y in range(2, 10) for x in range(11, 15)}
     assert 120 <= a[17, 17][0] <= 135
+
+
+def red_pixels(a):
+    return {tuple(i) for i in np.argwhere((a == RED).all(axis=-1))}
+
+
+# Each transform applied to the rectangle (0, 0, 8, 4), and the pixels that must and must not be red.
+@pytest.mark.parametrize("transform, red, white", [
+    (lambda p: p.translate((5, 7)), [(7, 5), (10, 12)], [(6, 5), (7, 4), (11, 5), (7, 13)]),
+    (lambda p: p.scale(2, 3), [(0, 0), (11, 15)], [(12, 0), (0, 16)]),
+    (lambda p: (p.translate((10, 2)), p.rotate(90)), [(2, 9), (9, 6)], [(2, 10), (10, 9), (1, 9), (5, 5)]),
+    (lambda p: p.shear(1, 0), [(0, 1), (3, 4), (3, 10)], [(0, 9), (3, 2), (3, 12), (4, 6)]),
+    (lambda p: (p.scale(2, 2), p.translate((3, 1))), [(2, 6), (9, 19)], [(1, 6), (5, 5), (10, 8)]),
+    (lambda p: (p.translate((9, 9)), p.reset_transform()), [(0, 0), (3, 7)], [(4, 0), (0, 8), (12, 16)]),
+])
+def test_transforms_move_what_is_drawn(transform, red, white):
+    def draw(p):
+        transform(p)
+        p.fill_rect((0, 0, 8, 4), vela_.QBrush("red"))
+
+    a = paint(draw)
+    assert [a[y, x].tolist() for y, x in red] == [RED] * len(red)
+    assert [a[y, x].tolist() for y, x in white] == [WHITE] * len(white)
+
+
+def ink(a):
+    """(rows, columns) of the pixels that are not white."""
+    return np.argwhere((a[..., :3] != 255).any(axis=-1)).T
+
+
+def text_image(text, origin=(2, 15), translate=None, colour="black"):
+    def draw(p):
+        p.set_pen(colour)
+        if translate:
+            p.translate(translate)
+        p.draw_text(origin, text)
+    return paint(draw, 60, 40)
+
+
+def test_text_stands_on_its_baseline_in_the_pen_colour():
+    a = text_image("Hx", origin=(10, 20), colour="red")
+    rows, columns = ink(a)
+    assert len(rows) > 30
+    assert 20 - 16 <= rows.min() < 20 - 5 and rows.max() == 19  # above the baseline, no descenders
+    assert 10 <= columns.min() <= 12 and columns.max() < 40
+    inked = a[rows, columns]  # red over white, blended: blue and green equal, red full
+    assert (inked[:, 2] == 255).all() and (inked[:, 0] == inked[:, 1]).all() and (inked[:, 0] < 200).any()
+
+
+@pytest.mark.parametrize("text", ["x", "Hello", "é"])
+def test_text_moves_with_its_origin_and_the_transform(text):
+    at = text_image(text)
+    moved = text_image(text, origin=(12, 35))
+    assert ink(at)[0].size > 0
+    assert (moved[20:, 10:] == at[:20, :50]).all() and (moved[:20] == 255).all()
+    assert (text_image(text, translate=(10, 20)) == moved).all()
+
+
+def test_different_texts_draw_differently():
+    def extent(text):
+        rows, columns = ink(text_image(text))
+        return rows.min(), columns.max() - columns.min() + 1
+
+    (x_top, x_width), (xxxx_top, xxxx_width) = extent("x"), extent("xxxx")
+    assert xxxx_top == x_top and xxxx_width > 3 * x_width
+    (e_top, e_width), (accent_top, accent_width) = extent("e"), extent("é")
+    assert accent_top < e_top and accent_width == e_width  # one letter, with its accent above
 
 
 def test_images_and_text():

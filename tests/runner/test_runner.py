@@ -7,9 +7,31 @@ from conftest import qml_path
 import vela
 
 
-def run(*args):
+def run(*args, cwd=None):
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-    return subprocess.run([sys.executable, "-m", "vela", *args], capture_output=True, text=True, timeout=120, env=env)
+    return subprocess.run([sys.executable, "-m", "vela", *args], capture_output=True, text=True, timeout=120, env=env,
+                          cwd=cwd)
+
+
+def write(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text)
+    return str(path)
+
+
+def screenshot(tmp_path, *args, cwd=None):
+    from PIL import Image
+
+    shot = tmp_path / "shot.png"
+    result = run(*args, "--screenshot", str(shot), cwd=cwd)
+    assert result.returncode == 0, result.stderr
+    return Image.open(shot).convert("RGB")
+
+
+BUTTON_SCENE = """import QtQuick 2.15
+import QtQuick.Controls 2.15
+Rectangle { width: 100; height: 50; color: "white"; Button { anchors.fill: parent } }
+"""
 
 
 def test_package_reexports_the_module():
@@ -30,3 +52,32 @@ def test_runner_reports_a_broken_scene():
     result = run(qml_path("broken.qml"))
     assert result.returncode == 1
     assert "broken.qml" in result.stderr and "failed to load" in result.stderr
+
+
+def test_style_option_chooses_the_controls_style(tmp_path):
+    scene = write(tmp_path / "button.qml", BUTTON_SCENE)
+    # a style of our own, given by its folder: its Button is a plain coloured rectangle
+    style = write(tmp_path / "Flat" / "Button.qml", """import QtQuick 2.15
+import QtQuick.Templates 2.15 as T
+T.Button { background: Rectangle { color: "#123456" } }
+""")
+    assert screenshot(tmp_path, scene, "--style", os.path.dirname(style)).getpixel((50, 25)) == (0x12, 0x34, 0x56)
+    default = screenshot(tmp_path, scene).getpixel((50, 25))
+    assert default != (0x12, 0x34, 0x56)
+    assert screenshot(tmp_path, scene, "--style", "Universal").getpixel((50, 25)) != default  # a built-in, by name
+
+
+def test_import_path_option_adds_module_folders(tmp_path):
+    for folder, module, colour in (("first", "Swatch", "#00ff00"), ("second", "Frame", "#0000ff")):
+        write(tmp_path / folder / module / "qmldir", "module %s\n%s 1.0 %s.qml\n" % (module, module, module))
+        write(tmp_path / folder / module / (module + ".qml"), "import QtQuick 2.15\nRectangle { color: '%s' }\n" % colour)
+    scene = write(tmp_path / "scene.qml", """import QtQuick 2.15
+import Swatch 1.0
+import Frame 1.0
+Row { Swatch { width: 50; height: 50 } Frame { width: 50; height: 50 } }
+""")
+    missing = run(scene)
+    assert missing.returncode == 1 and 'module "Swatch" is not installed' in missing.stderr
+    # relative folders are taken from the working directory; the option may be repeated
+    image = screenshot(tmp_path, scene, "--import-path", "first", "--import-path", "second", cwd=tmp_path)
+    assert image.getpixel((25, 25)) == (0, 255, 0) and image.getpixel((75, 25)) == (0, 0, 255)
