@@ -136,3 +136,33 @@ def test_objects_that_need_one_application(code, message):
     result = run_python("import vela_\n" + body)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == message
+
+
+def test_ending_with_a_render_thread_animation_and_a_connected_function(tmp_path):
+    # A module-level function connected to the scene keeps the module, and with it the view,
+    # alive until the interpreter finalises; the view must go before that.
+    scene = tmp_path / "spin.qml"
+    scene.write_text("""
+import QtQuick 2.15
+Rectangle {
+    width: 100; height: 100
+    Rectangle {
+        width: 50; height: 50; color: "red"
+        RotationAnimator on rotation { from: 0; to: 360; duration: 500; loops: Animation.Infinite }
+    }
+}
+""")
+    for _ in range(3):
+        result = run_python(f"""
+            import vela_
+            app = vela_.QGuiApplication()
+            view = vela_.QQuickView({str(scene)!r})
+            def f():
+                pass
+            view.root_object().widthChanged.connect(f)
+            view.show()
+            vela_.QTimer.single_shot(300, app.quit)
+            print("exit", app.exec())
+        """, env={"QSG_RENDER_LOOP": "threaded"})
+        assert result.returncode == 0, result.stderr
+        assert result.stdout.strip() == "exit 0"
