@@ -10,11 +10,58 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vela {
 
 namespace {
+
+// Calls a single-shot callable and lets it go, under one hold of the lock.
+void fire(Carried &function)
+{
+    callFromQt([&] {
+        py::object callable = function.get();
+        function.reset();
+        callable();
+    });
+}
+
+// Shots posted by threads that run no event loop. They queue here and one drain on the application's
+// thread takes them all, holding the lock once per batch instead of several times per shot, so a
+// flood from a busy worker neither starves the application's thread nor loses a shot.
+struct Post {
+    int msec;
+    Qt::TimerType type;
+    std::shared_ptr<Carried> function; // shared, so that handing it to a timer needs no lock
+};
+// A posting thread holds the interpreter lock when it takes the mutex, so the mutex is never held
+// while taking the lock or dropping a callable.
+std::mutex postsMutex;
+std::vector<Post> posts; // in posting order; non-empty exactly while a drain is pending
+
+std::vector<Post> takePosts()
+{
+    std::lock_guard<std::mutex> lock(postsMutex);
+    return std::exchange(posts, {});
+}
+
+void drainPosts()
+{
+    std::vector<Post> batch = takePosts();
+    withInterpreter([&] { // once for the batch; each call below finds it held
+        for (Post &post : batch) {
+            if (post.msec == 0)
+                fire(*post.function);
+            else
+                QTimer::singleShot(post.msec, post.type, [function = std::move(post.function)] { fire(*function); });
+        }
+    });
+}
+
+// Shots still queued when the application goes would never run: they go with it.
+void dropPosts() { takePosts(); }
 
 // The argument vector of one application: Qt keeps argc and argv by reference for the
 // application's whole life, so the record lives exactly as long as the application.
@@ -36,7 +83,10 @@ ObjectPtr<App> makeApplication(const py::list &args)
         record->argv.push_back(bytes.data());
     record->argc = int(record->argv.size());
     auto *app = new App(record->argc, record->argv.data());
-    QObject::connect(app, &QObject::destroyed, app, [record]() mutable { record.reset(); }, Qt::DirectConnection);
+    QObject::connect(app, &QObject::destroyed, app, [record]() mutable {
+        record.reset();
+        dropPosts();
+    }, Qt::DirectConnection);
     return ObjectPtr<App>::owning(app);
 }
 
@@ -76,14 +126,21 @@ void singleShot(int msec, py::object callable)
 {
     requireCallable(callable);
     const Qt::TimerType type = msec >= 2000 ? Qt::CoarseTimer : Qt::PreciseTimer;
-    auto shot = [function = Carried(std::move(callable))] { callFromQt([&] { function.ref()(); }); };
+    auto function = std::make_shared<Carried>(std::move(callable));
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        // A worker thread runs no event loop: the timer starts on the application's thread.
-        QMetaObject::invokeMethod(app, [msec, type, shot] { QTimer::singleShot(msec, type, shot); }, Qt::QueuedConnection);
+        // A worker thread runs no event loop: the shot starts on the application's thread.
+        bool first;
+        {
+            std::lock_guard<std::mutex> lock(postsMutex);
+            first = posts.empty();
+            posts.push_back({msec, type, std::move(function)});
+        }
+        if (first)
+            QMetaObject::invokeMethod(app, &drainPosts, Qt::QueuedConnection);
         return;
     }
-    QTimer::singleShot(msec, type, shot);
+    QTimer::singleShot(msec, type, [function = std::move(function)] { fire(*function); });
 }
 
 } // namespace
