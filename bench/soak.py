@@ -1,4 +1,5 @@
-"""Soak: many deliveries, property round trips, image assignments, provider requests and paints.
+"""Soak: many deliveries, property round trips, image assignments, provider requests, paints and
+single shots posted from a worker thread.
 
 Prints resident memory after each phase's warm-up and at its end, and checks that the reference
 counts of the Python objects involved are back where they started. Run with scripts/soak.sh.
@@ -6,6 +7,7 @@ counts of the Python objects involved are back where they started. Run with scri
 import os
 import sys
 import tempfile
+import threading
 
 import numpy as np
 
@@ -77,7 +79,12 @@ def main():
         painted[0] += 1
         p.draw_polyline(np.array([[0.0, 0.0], [99.0, 99.0]]))
 
-    watched = [on_ping, paint, provide, frames[0], frames[1]]
+    shots = [0]
+
+    def shot():
+        shots[0] += 1
+
+    watched = [on_ping, paint, provide, shot, frames[0], frames[1]]
     # the engine's reference to the provider goes with the view
     before = [sys.getrefcount(o) - (o is provide) for o in watched]
     connection = root.ping.connect(on_ping)
@@ -112,12 +119,21 @@ def main():
                 if painted[0] > count:
                     break
 
+    def cross_thread_shots(n):
+        start = shots[0]
+        worker = threading.Thread(target=lambda: [vela_.QTimer.single_shot(0, shot) for _ in range(n)])
+        worker.start()
+        while worker.is_alive() or shots[0] - start < n:
+            spin(app, 1)
+        worker.join()
+
     growth = [
         phase("signal deliveries", 100_000, 10_000, deliveries),
         phase("property writes and reads", 100_000, 10_000, properties),
         phase("ImageView assignments", 10_000, 1_000, images),
         phase("image provider requests", 10_000, 1_000, requests),
         phase("canvas paints", 10_000, 1_000, paints),
+        phase("single shots from a worker thread", 100_000, 10_000, cross_thread_shots),
     ]
     connection.disconnect()
     root.plot.painter = print
@@ -125,7 +141,7 @@ def main():
     import gc
     gc.collect()
     after = [sys.getrefcount(o) for o in watched]
-    print("deliveries %d, paints %d, requests %d" % (received[0], painted[0], provided["n"]))
+    print("deliveries %d, paints %d, requests %d, shots %d" % (received[0], painted[0], provided["n"], shots[0]))
     print("reference counts before %s after %s" % (before, after))
     sys.exit(0 if after == before and max(growth) < 50 else 1)
 
