@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace vela {
@@ -93,17 +94,29 @@ ObjectPtrBase::~ObjectPtrBase()
     if (!owned_)
         return;
     owners().erase(this);
-    if (!object_)
+    deleteOwned();
+}
+
+void ObjectPtrBase::deleteOwned()
+{
+    if (!owned_ || !object_)
         return;
-    if (qobject_cast<QCoreApplication *>(object_.data())) {
-        const std::set<ObjectPtrBase *> others = owners();
-        for (ObjectPtrBase *other : others)
-            delete other->object_.data();
-    }
-    if (object_->thread() == QThread::currentThread())
-        delete object_.data();
-    else
+    if (object_->thread() != QThread::currentThread()) {
         object_->deleteLater();
+        return;
+    }
+    // Deleting runs Python code (connections release their callables), which may release holders:
+    // each holder lets go of its object before the deletion starts, so that none deletes it again.
+    const QPointer<QObject> object = std::exchange(object_, {});
+    if (qobject_cast<QCoreApplication *>(object.data())) {
+        std::vector<QPointer<QObject>> others;
+        for (ObjectPtrBase *other : owners())
+            if (other->object_)
+                others.push_back(std::exchange(other->object_, {}));
+        for (const QPointer<QObject> &other : others)
+            delete other.data();
+    }
+    delete object.data();
 }
 
 void recordWrappedClass(const QMetaObject &meta, const std::type_info &type)

@@ -27,6 +27,10 @@ public:
     // Follows the object's destruction (again, after its connections were all cut).
     void track();
 
+    // Deletes the object when this holder owns it and it lives; the application takes every other
+    // owned object with it.
+    void deleteOwned();
+
 protected:
     QObject *raw_;
 
