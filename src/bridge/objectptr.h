@@ -23,6 +23,7 @@ public:
     ~ObjectPtrBase();
 
     QObject *object() const { return object_.data(); }
+    bool owned() const { return owned_; }
 
     // Follows the object's destruction (again, after its connections were all cut).
     void track();
@@ -81,6 +82,11 @@ const std::type_info *registeredType(const QObject *object);
 
 // Re-establishes the destruction tracking of every wrapper of the object.
 void retrackWrappers(QObject *object);
+
+// For py::custom_type_setup of the QObject class, whose subclasses inherit it: makes wrappers
+// visible to the garbage collector, which asks a wrapper owning its object for the Python
+// references held in that object's tree, and breaks an unreachable cycle by deleting the object.
+void makeCollectable(PyHeapTypeObject *type);
 
 } // namespace vela
 
