@@ -1,13 +1,17 @@
-"""Soak: many deliveries, property round trips, image assignments, provider requests, paints and
-single shots posted from a worker thread.
+"""Soak: many deliveries, property round trips, image assignments, provider requests, paints,
+single shots posted from a worker thread, and many windows whose methods are connected to their
+own scenes.
 
 Prints resident memory after each phase's warm-up and at its end, and checks that the reference
-counts of the Python objects involved are back where they started. Run with scripts/soak.sh.
+counts of the Python objects involved are back where they started and that every window was freed.
+Run with scripts/soak.sh.
 """
+import gc
 import os
 import sys
 import tempfile
 import threading
+import weakref
 
 import numpy as np
 
@@ -49,6 +53,30 @@ def phase(name, total, step, run):
     end = rss_mib()
     print("%-34s %8d  warm %7.1f MiB  end %7.1f MiB  growth %5.1f MiB" % (name, total, warm, end, end - warm))
     return end - warm
+
+
+class Window:
+    """A window whose own methods its scene holds: a connection, the painter, the image provider.
+    Only the garbage collector can free it."""
+
+    def __init__(self, path):
+        self.view = vela_.QQuickView()
+        self.view.engine().add_image_provider("own", self.provide)
+        self.view.source = path
+        root = self.view.root_object()
+        root.ping.connect(self.on_ping)
+        root.plot.painter = self.paint
+        root.picture.source = "image://own/0"
+        self.view.show()
+
+    def on_ping(self, v):
+        pass
+
+    def paint(self, p):
+        pass
+
+    def provide(self, image_id, size):
+        return np.zeros((4, 4), np.uint8), (4, 4)
 
 
 def main():
@@ -127,6 +155,17 @@ def main():
             spin(app, 1)
         worker.join()
 
+    windows = []
+
+    def window_lifetimes(n):
+        for _ in range(n):
+            window = Window(path)
+            window.view.root_object().emitMany(1)
+            spin(app, 1)
+            windows.append(weakref.ref(window))
+            del window
+            gc.collect()
+
     growth = [
         phase("signal deliveries", 100_000, 10_000, deliveries),
         phase("property writes and reads", 100_000, 10_000, properties),
@@ -134,16 +173,18 @@ def main():
         phase("image provider requests", 10_000, 1_000, requests),
         phase("canvas paints", 10_000, 1_000, paints),
         phase("single shots from a worker thread", 100_000, 10_000, cross_thread_shots),
+        phase("self-connected windows", 1_000, 100, window_lifetimes),
     ]
+    windows_alive = sum(w() is not None for w in windows)
     connection.disconnect()
     root.plot.painter = print
     del view, root
-    import gc
     gc.collect()
     after = [sys.getrefcount(o) for o in watched]
     print("deliveries %d, paints %d, requests %d, shots %d" % (received[0], painted[0], provided["n"], shots[0]))
     print("reference counts before %s after %s" % (before, after))
-    sys.exit(0 if after == before and max(growth) < 50 else 1)
+    print("windows alive after collection %d of %d" % (windows_alive, len(windows)))
+    sys.exit(0 if after == before and max(growth) < 50 and windows_alive == 0 else 1)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "bridge/objectptr.h"
 
+#include "bridge/casters.h"
+#include "bridge/heldreferences.h"
 #include "convert/errors.h"
 #include "convert/internals.h"
 
@@ -19,6 +21,63 @@ namespace {
 ObjectPtrBase *holderOfWrapper(PyObject *instance)
 {
     return isWrapper(instance) ? internals::holderOf<ObjectPtrBase>(instance) : nullptr;
+}
+
+bool ownedByWrapper(const QObject *object)
+{
+    bool owned = false;
+    internals::forEachInstance(object, [&owned](PyObject *instance) {
+        const ObjectPtrBase *holder = holderOfWrapper(instance);
+        owned = owned || (holder && holder->owned());
+    });
+    return owned;
+}
+
+// Visits the references held in the tree of an owned object. Subtrees that other wrappers own are
+// theirs to report: the collector must see each reference once.
+int visitTree(const QObject *object, visitproc visit, void *arg)
+{
+    if (const int result = visitHeldReferences(object, visit, arg))
+        return result;
+    for (const QObject *child : object->children()) {
+        // A parent deleting its children nulls each entry first; a collection can run meanwhile.
+        if (!child || ownedByWrapper(child))
+            continue;
+        if (const int result = visitTree(child, visit, arg))
+            return result;
+    }
+    return 0;
+}
+
+int traverseWrapper(PyObject *self, visitproc visit, void *arg)
+{
+    Py_VISIT(Py_TYPE(self));
+    const ObjectPtrBase *holder = internals::holderOf<ObjectPtrBase>(self);
+    const QObject *object = holder && holder->owned() ? holder->object() : nullptr;
+    // The tree is walked only on its own thread, where nothing changes it meanwhile; elsewhere its
+    // references stay unreported, which only keeps objects alive longer.
+    if (object && object->thread() == QThread::currentThread())
+        return visitTree(object, visit, arg);
+    return 0;
+}
+
+// Deleting the object releases what its tree holds, which breaks the cycle.
+int clearWrapper(PyObject *self)
+{
+    if (ObjectPtrBase *holder = internals::holderOf<ObjectPtrBase>(self))
+        holder->deleteOwned();
+    return 0;
+}
+
+// pybind11's deallocation of instances, which leaves them tracked by the collector.
+destructor deallocateInstance;
+
+void deallocateWrapper(PyObject *self)
+{
+    // The holder's destructor runs Python code, which may start a collection: it must not meet
+    // this half-destroyed instance.
+    PyObject_GC_UnTrack(self);
+    deallocateInstance(self);
 }
 
 // Called when Qt destroys an object that has wrappers: drop them from pybind11's table of live
@@ -63,7 +122,10 @@ void deleteNow(QObject *object)
     }
 }
 
-void deleteOwned(QObject *object)
+// Deletes an object a holder has let go of. While Python code runs inside Qt code, the object may
+// be on the stack below: the application is then deleted once its event loop has returned, any other
+// object once control is back in the event loop.
+void deleteOwnedObject(QObject *object)
 {
     const bool application = qobject_cast<QCoreApplication *>(object) != nullptr;
     if (callbackDepth() > 0) {
@@ -80,11 +142,12 @@ void deleteOwned(QObject *object)
     if (application) {
         // Windows, engines and items cannot outlive the application: they go first, whatever
         // order Python releases them in.
-        const std::set<ObjectPtrBase *> others = owners();
-        for (ObjectPtrBase *other : others)
-            deleteNow(other->object());
-        for (const QPointer<QObject> &pending : std::exchange(pendingObjects(), {}))
-            deleteNow(pending.data());
+        std::vector<QPointer<QObject>> others = std::exchange(pendingObjects(), {});
+        for (ObjectPtrBase *other : owners())
+            if (QObject *owned = other->takeOwned())
+                others.emplace_back(owned);
+        for (const QPointer<QObject> &other : others)
+            deleteNow(other.data());
     }
     if (object->thread() == QThread::currentThread())
         deleteNow(object);
@@ -147,25 +210,40 @@ ObjectPtrBase::~ObjectPtrBase()
     if (!owned_)
         return;
     owners().erase(this);
-    if (object_)
-        deleteOwned(object_.data());
+    deleteOwned();
+}
+
+QObject *ObjectPtrBase::takeOwned()
+{
+    return owned_ ? std::exchange(object_, {}).data() : nullptr;
+}
+
+void ObjectPtrBase::deleteOwned()
+{
+    // Deleting runs Python code (connections release their callables), which may release holders:
+    // each holder lets go of its object before the deletion starts, so that none deletes it again.
+    if (QObject *object = takeOwned())
+        deleteOwnedObject(object);
 }
 
 void deletePendingApplication()
 {
     if (pendingApplication && callbackDepth() == 0)
-        deleteOwned(pendingApplication.data());
+        deleteOwnedObject(pendingApplication.data());
 }
 
 void deleteOwnedObjects()
 {
-    for (ObjectPtrBase *owner : std::set<ObjectPtrBase *>(owners()))
-        if (owner->object() && !qobject_cast<QCoreApplication *>(owner->object()))
-            deleteNow(owner->object());
-    for (const QPointer<QObject> &pending : std::exchange(pendingObjects(), {}))
-        deleteNow(pending.data());
-    for (ObjectPtrBase *owner : std::set<ObjectPtrBase *>(owners()))
-        deleteNow(owner->object());
+    // Every holder lets go first: deleting runs Python code that may release holders.
+    std::vector<QPointer<QObject>> applications;
+    std::vector<QPointer<QObject>> others = std::exchange(pendingObjects(), {});
+    for (ObjectPtrBase *owner : owners())
+        if (QObject *object = owner->takeOwned())
+            (qobject_cast<QCoreApplication *>(object) ? applications : others).emplace_back(object);
+    for (const QPointer<QObject> &object : others)
+        deleteNow(object.data());
+    for (const QPointer<QObject> &application : applications)
+        deleteNow(application.data());
     deleteNow(pendingApplication.data());
 }
 
@@ -198,6 +276,20 @@ QObject *liveObject(py::handle wrapper)
                          [wrapper] { return py::str(py::type::handle_of(wrapper).attr("__name__")).cast<std::string>(); });
 }
 
-bool isWrapper(py::handle object) { return py::isinstance<QObject>(object); }
+// A type check without Python code, since the garbage collector asks it.
+bool isWrapper(py::handle object)
+{
+    return PyType_IsSubtype(Py_TYPE(object.ptr()), reinterpret_cast<PyTypeObject *>(py::type::handle_of<QObject>().ptr()));
+}
+
+void makeCollectable(PyHeapTypeObject *heapType)
+{
+    PyTypeObject *type = &heapType->ht_type;
+    type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+    type->tp_traverse = traverseWrapper;
+    type->tp_clear = clearWrapper;
+    deallocateInstance = type->tp_base->tp_dealloc;
+    type->tp_dealloc = deallocateWrapper;
+}
 
 } // namespace vela

@@ -23,9 +23,17 @@ public:
     ~ObjectPtrBase();
 
     QObject *object() const { return object_.data(); }
+    bool owned() const { return owned_; }
 
     // Follows the object's destruction (again, after its connections were all cut).
     void track();
+
+    // Deletes the object when this holder owns it and it lives; the application takes every other
+    // owned object with it.
+    void deleteOwned();
+
+    // Lets go of the owned object without deleting it: its deleter takes it over.
+    QObject *takeOwned();
 
 protected:
     QObject *raw_;
@@ -84,6 +92,11 @@ void deleteOwnedObjects();
 
 // Re-establishes the destruction tracking of every wrapper of the object.
 void retrackWrappers(QObject *object);
+
+// For py::custom_type_setup of the QObject class, whose subclasses inherit it: makes wrappers
+// visible to the garbage collector, which asks a wrapper owning its object for the Python
+// references held in that object's tree, and breaks an unreachable cycle by deleting the object.
+void makeCollectable(PyHeapTypeObject *type);
 
 } // namespace vela
 

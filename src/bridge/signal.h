@@ -1,7 +1,7 @@
 // Signals seen from Python, and the receiver objects that deliver them to Python callables.
 #pragma once
 
-#include "convert/carried.h"
+#include "bridge/heldreferences.h"
 
 #include <QMetaMethod>
 #include <QObject>
@@ -35,6 +35,7 @@ private:
     void call(const std::vector<QVariant> &arguments);
 
     vela::Carried callable_;
+    vela::HeldReference held_{this, callable_};
     QMetaMethod signal_;
     QMetaObject::Connection qtConnection_;
 };

@@ -190,7 +190,7 @@ void registerWrappers(py::module_ &module)
             return list;
         });
 
-    auto object = wrapperClass<QObject>(module, "QObject");
+    auto object = wrapperClass<QObject>(module, "QObject", py::custom_type_setup(makeCollectable));
     object.def(py::init([] { return ObjectPtr<QObject>::owning(new QObject); }))
         .def("meta_object", [](QObject &object) { return object.metaObject(); }, reference)
         .def_property("parent", [](QObject &object) { return object.parent(); },

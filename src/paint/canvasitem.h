@@ -1,6 +1,7 @@
 // CanvasView: an item painted by a Python callable on every repaint.
 #pragma once
 
+#include "bridge/heldreferences.h"
 #include "convert/registry.h"
 
 #include <QPainter>
@@ -24,4 +25,5 @@ Q_SIGNALS:
 
 private:
     vela::Carried callable_;
+    vela::HeldReference held_{this, callable_};
 };

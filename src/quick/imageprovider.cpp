@@ -5,8 +5,8 @@
 
 namespace vela {
 
-PyQuickImageProvider::PyQuickImageProvider(py::object callable)
-    : QQuickImageProvider(QQmlImageProviderBase::Image), callable_(std::move(callable))
+PyQuickImageProvider::PyQuickImageProvider(const QObject *engine, py::object callable)
+    : QQuickImageProvider(QQmlImageProviderBase::Image), callable_(std::move(callable)), held_(engine, callable_)
 {
     requireCallable(callable_.ref());
 }
