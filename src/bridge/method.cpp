@@ -39,13 +39,26 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
         const bool isVariant = method.parameterType(i) == QMetaType::QVariant;
         arguments[size_t(i)] = QGenericArgument("QVariant", isVariant ? &values[size_t(i)] : values[size_t(i)].constData());
     }
+    // Qt runs the method only when the return slot's type name is the declared one: the slot is a
+    // value of that type. A type Qt does not know has no value to receive the result in.
+    const int returnType = method.returnType();
     QVariant result;
-    const QGenericReturnArgument returnSlot = method.returnType() == QMetaType::Void
-        ? QGenericReturnArgument() : QGenericReturnArgument("QVariant", &result);
+    QGenericReturnArgument returnSlot;
+    if (returnType == QMetaType::QVariant)
+        returnSlot = QGenericReturnArgument("QVariant", &result);
+    else if (returnType != QMetaType::Void && returnType != QMetaType::UnknownType) {
+        result = QVariant(returnType, nullptr);
+        returnSlot = QGenericReturnArgument(method.typeName(), result.data());
+    }
     CallbackErrors errors;
-    method.invoke(object, Qt::DirectConnection, returnSlot, arguments[0], arguments[1], arguments[2], arguments[3],
-                  arguments[4], arguments[5], arguments[6], arguments[7], arguments[8], arguments[9]);
+    const bool called = method.invoke(object, Qt::DirectConnection, returnSlot, arguments[0], arguments[1],
+                                      arguments[2], arguments[3], arguments[4], arguments[5], arguments[6],
+                                      arguments[7], arguments[8], arguments[9]);
     errors.rethrow();
+    if (!called)
+        throw std::runtime_error("Qt refused to call " + method.methodSignature().toStdString());
+    if (returnType == QMetaType::UnknownType)
+        throw std::invalid_argument("Unsupported type");
     return toPython(result.userType(), result);
 }
 

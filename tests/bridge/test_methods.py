@@ -50,8 +50,57 @@ def test_results(root):
     obj = t.make_test_object()
     assert obj.echo([1]) == [1]
     assert obj.sum(1, 2.5) == 3.5
-    assert obj.intResult() is None and obj.lastCall == ""  # declared int: Qt refuses the call
-    assert obj.eleven(*range(11)) is None and obj.lastCall == ""  # more than ten arguments
+
+
+@pytest.mark.parametrize("name, expected", [("intResult", 1), ("pointResult", [1.5, -2.0])])
+def test_results_of_declared_types(name, expected):
+    obj = t.make_test_object()
+    result = getattr(obj, name)()
+    assert np.asarray(result).tolist() == expected and obj.lastCall == name
+    assert type(result) is (int if name == "intResult" else np.ndarray)
+
+
+@pytest.mark.parametrize("name", ["listResult", "opaqueResult"])
+def test_result_of_a_type_that_does_not_convert_raises_after_the_call(name):
+    obj = t.make_test_object()
+    with pytest.raises(ValueError, match="^Unsupported type$"):
+        getattr(obj, name)()
+    assert obj.lastCall == name
+
+
+def test_call_that_qt_refuses_raises_and_runs_nothing():
+    obj = t.make_test_object()
+    with pytest.raises(RuntimeError, match=r"^Qt refused to call eleven\(int(,int){10}\)$"):
+        obj.eleven(*range(11))  # Qt calls methods of at most ten parameters
+    assert obj.lastCall == ""
+
+
+@pytest.fixture
+def controls():
+    view = vela_.QQuickView(qml_path("controls.qml"))
+    yield view.root_object()
+
+
+@pytest.mark.parametrize("call, expected", [
+    (lambda r: r.combo.find("banana"), 1),
+    (lambda r: r.combo.find("nothing"), -1),
+    (lambda r: r.combo.textAt(2), "cherry"),
+    (lambda r: r.slider.valueAt(0.5), 5.0),
+    (lambda r: r.contains((1, 1)), True),
+    (lambda r: r.contains((400, 1)), False),
+    (lambda r: r.childAt(255, 155) is r.box, True),
+    (lambda r: r.childAt(299, 1), None),
+])
+def test_controls_methods_of_declared_types(controls, call, expected):
+    result = call(controls)
+    assert result == expected and type(result) is type(expected)
+
+
+def test_controls_method_returning_an_item(controls):
+    first = controls.tabs.first
+    assert controls.tabs.count == 2
+    assert controls.tabs.takeItem(0) is first
+    assert controls.tabs.count == 1
 
 
 @pytest.mark.parametrize("call, message", [

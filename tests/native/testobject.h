@@ -20,6 +20,9 @@
 #include <QVector3D>
 #include <QVector>
 
+// A type Qt's meta-type system does not know.
+struct Opaque;
+
 class TestObject : public QObject {
     Q_OBJECT
     Q_PROPERTY(short shortValue MEMBER shortValue NOTIFY changed)
@@ -66,6 +69,9 @@ public:
 
     Q_INVOKABLE QVariant echo(const QVariant &value) { return value; }
     Q_INVOKABLE int intResult() { lastCall = "intResult"; return 1; }
+    Q_INVOKABLE QPointF pointResult() { lastCall = "pointResult"; return {1.5, -2}; }
+    Q_INVOKABLE QStringList listResult() { lastCall = "listResult"; return {"a"}; }
+    Q_INVOKABLE Opaque *opaqueResult() { lastCall = "opaqueResult"; return nullptr; }
     Q_INVOKABLE void over(int value) { lastCall = QString("over(int %1)").arg(value); }
     Q_INVOKABLE void over(const QString &value) { lastCall = "over(QString " + value + ")"; }
     Q_INVOKABLE void pick(const QStringList &) { lastCall = "pick(QStringList)"; }
