@@ -8,7 +8,8 @@
 #include "convert/internals.h"
 
 #include <QQmlProperty>
-#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace vela {
 
@@ -28,22 +29,36 @@ py::list signatures(const QMetaObject &meta, bool signalList)
     return list;
 }
 
-// The meta-methods called name, in index order. Each class of the chain is asked for its own
-// methods only: asking the most derived class for every index walks the chain again each time.
+// The meta-methods called name that the object's most derived class sees, in index order: as in
+// C++ and QML, a signal hides the signals of that name of the classes it derives from, and a method
+// or slot hides the ones with the same parameter types. Each class of the chain is asked for its
+// own methods only: asking the most derived class for every index walks the chain again each time.
 QVector<QMetaMethod> methodsNamed(QObject *object, const QByteArray &name)
 {
-    QVarLengthArray<const QMetaObject *, 16> chain;
-    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass())
-        chain.append(meta);
     QVector<QMetaMethod> found;
-    for (auto meta = chain.crbegin(); meta != chain.crend(); ++meta) {
-        const int end = (*meta)->methodCount();
-        for (int i = (*meta)->methodOffset(); i < end; ++i) {
-            const QMetaMethod method = (*meta)->method(i);
-            if (method.name() == name)
-                found.append(method);
+    bool signalFound = false;
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        const bool hidesSignals = signalFound;
+        const int end = meta->methodCount();
+        for (int i = meta->methodOffset(); i < end; ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.name() != name)
+                continue;
+            if (method.methodType() == QMetaMethod::Signal) {
+                signalFound = true;
+                if (hidesSignals)
+                    continue;
+            } else if (std::any_of(found.cbegin(), found.cend(), [&method](const QMetaMethod &derived) {
+                           return derived.methodType() != QMetaMethod::Signal
+                               && derived.methodSignature() == method.methodSignature();
+                       })) {
+                continue;
+            }
+            found.append(method);
         }
     }
+    std::sort(found.begin(), found.end(),
+              [](const QMetaMethod &a, const QMetaMethod &b) { return a.methodIndex() < b.methodIndex(); });
     return found;
 }
 

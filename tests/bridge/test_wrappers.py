@@ -114,6 +114,25 @@ def test_lookup_order(root):
         root.nothing_here
 
 
+@pytest.mark.parametrize("call, expected", [
+    (lambda r: r.greet("x"), "derived x"),  # same parameters: the derived function hides the base one
+    (lambda r: r.greet2(1), "derived one"),
+    (lambda r: r.greet2(1, 2), "base two"),  # other parameters: both remain
+    (lambda r: r.kept(), "base"),
+])
+def test_derived_qml_functions_hide_base_ones(call, expected):
+    view = vela_.QQuickView(qml_path("derived.qml"))
+    assert call(view.root_object()) == expected
+
+
+def test_overloaded_signal_of_one_class_gives_the_lowest_index():
+    obj = vela_.QObject()
+    got = []
+    obj.destroyed.connect(lambda *args: got.append(len(args)))  # destroyed(QObject*), not destroyed()
+    del obj
+    assert got == [1]
+
+
 def test_find_children(root):
     assert len(root.find_children("child", False)) == 1
     deep = root.find_children("child", True)
