@@ -24,9 +24,6 @@ public:
 
     QObject *object() const { return object_.data(); }
 
-    // Follows the object's destruction (again, after its connections were all cut).
-    void track();
-
 protected:
     QObject *raw_;
 
@@ -81,9 +78,6 @@ void deletePendingApplication();
 // Deletes every object a wrapper owns, the application last: at interpreter exit, so that no Qt
 // thread is left waiting for the interpreter.
 void deleteOwnedObjects();
-
-// Re-establishes the destruction tracking of every wrapper of the object.
-void retrackWrappers(QObject *object);
 
 } // namespace vela
 

@@ -108,8 +108,6 @@ py::object emitSignal(const Signal &self, const py::args &args, const py::kwargs
 int disconnectAll(const Signal &self)
 {
     QObject *sender = liveTarget(self.object, "Signal");
-    QObject::disconnect(sender, nullptr, nullptr, nullptr);
-    retrackWrappers(sender); // cutting every connection also cut the one that follows the wrappers
     Connections *connections = connectionsOf(sender);
     if (!connections)
         return 0;

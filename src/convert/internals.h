@@ -56,15 +56,6 @@ Holder *holderOf(PyObject *instance)
     return constructed ? reinterpret_cast<Holder *>(&slots[1]) : nullptr;
 }
 
-// Calls fn(instance) for every live Python instance pybind11 has registered at address.
-template <class Fn>
-void forEachInstance(const void *address, Fn fn)
-{
-    auto range = py::detail::get_internals().registered_instances.equal_range(address);
-    for (auto it = range.first; it != range.second; ++it)
-        fn(reinterpret_cast<PyObject *>(it->second));
-}
-
 // Takes the instances at address for which forget(instance) is true out of pybind11's table, as
 // pybind11 does when it deallocates an instance, so the address can be handed out anew.
 template <class Fn>

@@ -80,13 +80,15 @@ def test_bound_methods_compare_by_identity(scene):
     assert scene.ping.disconnect(r.on) is False
 
 
-def test_disconnect_all(scene):
+def test_disconnect_all_removes_the_python_connections_only(scene):
     got = []
     for signal in (scene.ping, scene.noArgs, scene.ping):
         signal.connect(lambda *a: got.append(a))
     assert scene.ping.disconnect() == 3
     scene.ping(1)
     assert got == []
+    # the handler declared in QML and the connection QML made stay
+    assert scene.counter == 1 and scene.connectedCount == 1
     assert scene.ping.disconnect() == 0
     scene.ping.connect(lambda v: got.append(v))
     scene.ping(2)
