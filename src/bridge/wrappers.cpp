@@ -72,25 +72,34 @@ bool isPlainProperty(const QMetaProperty &property)
         && type != QMetaType::QObjectStar;
 }
 
-// The attribute of the given UTF-8 name: property, child, methods and slots, signal, in that order.
+// AttributeError whose message is the whole name, a zero character included.
+[[noreturn]] void raiseNoAttribute(const QByteArray &utf8)
+{
+    PyErr_SetObject(PyExc_AttributeError, py::str(utf8.constData(), size_t(utf8.size())).ptr());
+    throw py::error_already_set();
+}
+
+// The attribute of the given UTF-8 name (zero-terminated): property, child, methods and slots,
+// signal, in that order.
 py::object getAttribute(QObject &self, const QByteArray &utf8)
 {
+    // Qt would read a name only up to a zero character: such a name names nothing.
+    if (qstrlen(utf8.constData()) != uint(utf8.size()))
+        raiseNoAttribute(utf8);
     QObject *object = &self;
     // Plain properties are read straight from the meta-object, which gives what QQmlProperty
-    // gives without building one; a name with a zero byte never names a property.
-    if (qstrlen(utf8.constData()) == uint(utf8.size())) {
-        const QMetaObject *meta = object->metaObject();
-        const int index = meta->indexOfProperty(utf8.constData());
-        const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
-        if (index >= 0 && isPlainProperty(property)) {
-            const QVariant value = property.read(object);
-            return toPython(value.userType(), value);
-        }
+    // gives without building one.
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfProperty(utf8.constData());
+    const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
+    if (index >= 0 && isPlainProperty(property)) {
+        const QVariant value = property.read(object);
+        return toPython(value.userType(), value);
     }
     const QString name = QString::fromUtf8(utf8);
-    const QQmlProperty property(object, name);
-    if (property.isProperty()) {
-        const QVariant value = property.read();
+    const QQmlProperty qmlProperty(object, name);
+    if (qmlProperty.isProperty()) {
+        const QVariant value = qmlProperty.read();
         return toPython(value.userType(), value);
     }
     if (QObject *child = object->findChild<QObject *>(name, Qt::FindChildrenRecursively))
@@ -105,14 +114,16 @@ py::object getAttribute(QObject &self, const QByteArray &utf8)
     for (const QMetaMethod &m : named)
         if (m.methodType() == QMetaMethod::Signal)
             return py::cast(Signal{object, m});
-    throw py::attribute_error(utf8.toStdString());
+    raiseNoAttribute(utf8);
 }
 
 void setAttribute(QObject &object, const QString &name, py::handle value)
 {
+    if (name.contains(QChar(0))) // Qt would write the property named up to the zero character
+        raiseNoAttribute(name.toUtf8());
     QQmlProperty property(&object, name);
     if (!property.isValid())
-        throw py::attribute_error(name.toStdString());
+        raiseNoAttribute(name.toUtf8());
     const QQmlProperty::PropertyTypeCategory category = property.propertyTypeCategory();
     if (category == QQmlProperty::Object)
         throw py::attribute_error("Cannot assign property of type QObject");
@@ -212,6 +223,8 @@ void registerWrappers(py::module_ &module)
                       [](QObject &object, QObject *parent) { object.setParent(parent); }, reference)
         .def("property", [](QObject &object, const std::string &name) { return object.property(name.c_str()); })
         .def("set_property", [](QObject &object, const std::string &name, const QVariant &value) {
+            if (name.find('\0') != std::string::npos) // Qt would set the property named up to it
+                return false;
             CallbackErrors errors;
             const bool written = object.setProperty(name.c_str(), value);
             errors.rethrow();

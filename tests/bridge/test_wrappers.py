@@ -95,6 +95,18 @@ def test_write_errors_leave_the_value(root, name, value, error, message):
         assert root.property(name) == before
 
 
+@pytest.mark.parametrize("name", ["intValue\0x", "width\0x", "child\0x", "add\0x", "ping\0x", "\0"])
+def test_names_with_a_zero_character_name_nothing(root, name):
+    with pytest.raises(AttributeError) as info:
+        getattr(root, name)
+    assert str(info.value) == name
+    with pytest.raises(AttributeError) as info:
+        setattr(root, name, 9)
+    assert str(info.value) == name
+    assert root.set_property(name, 9) is False
+    assert root.intValue == 1 and root.width == 200
+
+
 def test_signal_handler_names_are_accepted_silently(root):
     root.onPing = 5
     root.onWidthChanged = None
