@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QQuickStyle>
@@ -83,7 +84,13 @@ void registerQmlHosting(py::module_ &module)
         .def_property("source", &QQuickView::source, setSource)
         .def("size", [](QQuickView &view) { return view.size(); })
         .def("engine", &QQuickView::engine, reference)
-        .def("grab_window", grabWindow);
+        .def("grab_window", grabWindow)
+        .def("errors", [](QQuickView &view) {
+            QStringList errors;
+            for (const QQmlError &error : view.errors())
+                errors.append(error.toString());
+            return errors;
+        });
 
     wrapperClass<QQmlEngine, QObject>(module, "QQmlEngine")
         .def(py::init([] { return makeOwned<QQmlEngine>(false); }))

@@ -223,8 +223,17 @@ def test_relative_source(monkeypatch):
     assert b.root_object().intValue == 1
 
 
-def test_broken_source_has_no_root():
-    assert vela_.QQuickView(qml_path("broken.qml")).root_object() is None
+@pytest.mark.parametrize("name, errors", [
+    ("broken.qml", [":2:8: Expected a qualified name id"]),
+    ("missing.qml", [": No such file or directory"]),
+    ("types.qml", []),
+])
+def test_load_errors(name, errors):
+    view = vela_.QQuickView(qml_path(name))
+    assert view.errors() == ["file://" + qml_path(name) + error for error in errors]
+    assert (view.root_object() is None) == bool(errors)
+    view.source = qml_path("types.qml")
+    assert view.errors() == []
 
 
 def test_style():
