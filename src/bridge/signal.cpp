@@ -2,6 +2,7 @@
 
 #include "bridge/casters.h"
 #include "bridge/method.h"
+#include "bridge/wrappers.h"
 
 #include <QThread>
 
@@ -55,8 +56,12 @@ void Connection::call(const std::vector<QVariant> &arguments)
 {
     callFromQt([&] {
         py::tuple args(arguments.size());
-        for (size_t i = 0; i < arguments.size(); ++i)
-            args[i] = toPython(arguments[i].userType(), arguments[i]);
+        withNote([&] {
+            for (size_t i = 0; i < arguments.size(); ++i)
+                args[i] = toPython(arguments[i].userType(), arguments[i]);
+        }, [&] { // the sender is the parent of this object's Connections parent
+            return "while delivering " + signal_.methodSignature().toStdString() + " of " + describeObject(*parent()->parent());
+        });
         if (!py::reinterpret_steal<py::object>(PyObject_Call(callable_.ref().ptr(), args.ptr(), nullptr)))
             throw py::error_already_set();
     });

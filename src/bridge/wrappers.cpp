@@ -10,6 +10,7 @@
 #include <QQmlProperty>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vela {
 
@@ -117,6 +118,16 @@ py::object getAttribute(QObject &self, const QByteArray &utf8)
     raiseNoAttribute(utf8);
 }
 
+// The value to write to the property, converted to its type.
+QVariant valueToWrite(const QQmlProperty &property, QQmlProperty::PropertyTypeCategory category, py::handle value)
+{
+    if (category == QQmlProperty::Object)
+        throw py::attribute_error("Cannot assign property of type QObject");
+    if (category == QQmlProperty::List)
+        throw py::attribute_error("Cannot assign property of type QQmlListProperty");
+    return toVariant(property.propertyType(), value);
+}
+
 void setAttribute(QObject &object, const QString &name, py::handle value)
 {
     if (name.contains(QChar(0))) // Qt would write the property named up to the zero character
@@ -125,13 +136,14 @@ void setAttribute(QObject &object, const QString &name, py::handle value)
     if (!property.isValid())
         raiseNoAttribute(name.toUtf8());
     const QQmlProperty::PropertyTypeCategory category = property.propertyTypeCategory();
-    if (category == QQmlProperty::Object)
-        throw py::attribute_error("Cannot assign property of type QObject");
-    if (category == QQmlProperty::List)
-        throw py::attribute_error("Cannot assign property of type QQmlListProperty");
-    if (category != QQmlProperty::Normal)
+    if (category == QQmlProperty::InvalidCategory)
         return; // a signal handler name
-    const QVariant converted = toVariant(property.propertyType(), value);
+    const QVariant converted = withNote([&] { return valueToWrite(property, category, value); }, [&] {
+        const char *typeName = QMetaType::typeName(property.propertyType());
+        return "while writing property '" + name.toStdString() + "' (" + (typeName ? typeName : "unknown type")
+            + ") of " + describeObject(object) + ": got " + Py_TYPE(value.ptr())->tp_name;
+    });
+    // Errors of the Python code the write runs (change handlers) reach the caller unchanged.
     CallbackErrors errors;
     property.write(converted);
     errors.rethrow();
@@ -199,6 +211,26 @@ py::list findChildren(QObject &object, const QString &name, bool recursive)
 }
 
 } // namespace
+
+std::string describeObject(const QObject &object)
+{
+    const QMetaObject *meta = object.metaObject();
+    while (meta->superClass() && std::strstr(meta->className(), "_QML"))
+        meta = meta->superClass();
+    std::string text = meta->className();
+    const QString name = object.objectName();
+    if (!name.isEmpty())
+        text += " '" + name.toStdString() + "'";
+    return text;
+}
+
+std::string typeNames(const py::args &args)
+{
+    std::string text = "(";
+    for (size_t i = 0; i < args.size(); ++i)
+        text += (i ? ", " : "") + std::string(Py_TYPE(args[i].ptr())->tp_name);
+    return text + ")";
+}
 
 void registerWrappers(py::module_ &module)
 {

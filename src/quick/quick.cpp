@@ -22,7 +22,7 @@ namespace {
 
 void addImageProvider(QQmlEngine &engine, const QString &id, py::object callable)
 {
-    auto provider = std::make_unique<PyQuickImageProvider>(std::move(callable));
+    auto provider = std::make_unique<PyQuickImageProvider>(id, std::move(callable));
     engine.addImageProvider(id, provider.release());
 }
 

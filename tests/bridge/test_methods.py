@@ -120,6 +120,26 @@ def test_call_errors(call, message):
     assert str(info.value) == message
 
 
+@pytest.mark.parametrize("call, note", [
+    (lambda o: o.over("text"), "while calling void over(int) of TestObject 'test' with (str)"),
+    (lambda o: o.over(1, 2), "while calling over of TestObject 'test' with (int, int): tried void over(int), void over(QString)"),
+    (lambda o: o.echo(1, key=2), "while calling QVariant echo(QVariant) of TestObject 'test' with (int)"),
+    (lambda o: o.listResult(), "while calling QStringList listResult() of TestObject 'test' with ()"),
+    (lambda o: o.eleven(*range(11)),
+     "while calling void eleven(int,int,int,int,int,int,int,int,int,int,int) of TestObject 'test' with "
+     "(int, int, int, int, int, int, int, int, int, int, int)"),
+    (lambda o: o.typed(1, 2, (1, 2), 3.0), "while emitting typed(short,QString,QPointF,double) of TestObject 'test' "
+                                           "with (int, int, tuple, float)"),
+    (lambda o: o.changed(1), "while emitting changed() of TestObject 'test' with (int)"),
+])
+def test_failed_call_says_where(call, note):
+    obj = t.make_test_object()
+    obj.objectName = "test"
+    with pytest.raises(Exception) as info:
+        call(obj)
+    assert info.value.__notes__ == [note]
+
+
 def test_object_argument_of_another_class_is_refused(root):
     root, _ = root
     obj = t.make_test_object()

@@ -107,6 +107,31 @@ def test_names_with_a_zero_character_name_nothing(root, name):
     assert root.intValue == 1 and root.width == 200
 
 
+@pytest.mark.parametrize("name, value, error, note", [
+    ("intValue", "abc", ValueError, "while writing property 'intValue' (int) of QQuickItem 'root': got str"),
+    ("text", 42, TypeError, "while writing property 'text' (QString) of QQuickItem 'root': got int"),
+    ("at", None, ValueError, "while writing property 'at' (QPointF) of QQuickItem 'root': got NoneType"),
+    ("target", 1, AttributeError, "while writing property 'target' (QQuickItem*) of QQuickItem 'root': got int"),
+    ("things", [], AttributeError,
+     "while writing property 'things' (QQmlListProperty<QObject>) of QQuickItem 'root': got list"),
+])
+def test_failed_write_says_where(root, name, value, error, note):
+    root.objectName = "root"
+    with pytest.raises(error) as info:
+        setattr(root, name, value)
+    assert info.value.__notes__ == [note]
+
+
+@pytest.mark.parametrize("target, described", [
+    (lambda r: r, "QQuickItem"),  # declares properties in QML: its Qt class, without a name
+    (lambda r: r.deep, "QQuickRectangle 'deep'"),
+])
+def test_failed_write_names_the_qt_class(root, target, described):
+    with pytest.raises(ValueError) as info:
+        target(root).width = "wide"
+    assert info.value.__notes__ == ["while writing property 'width' (double) of %s: got str" % described]
+
+
 def test_signal_handler_names_are_accepted_silently(root):
     root.onPing = 5
     root.onWidthChanged = None

@@ -77,6 +77,7 @@ public:
     Q_INVOKABLE void pick(const QStringList &) { lastCall = "pick(QStringList)"; }
     Q_INVOKABLE void pick(const QString &value) { lastCall = "pick(QString " + value + ")"; }
     Q_INVOKABLE void eleven(int, int, int, int, int, int, int, int, int, int, int) { lastCall = "eleven"; }
+    Q_INVOKABLE void emitList() { Q_EMIT listSignal({"a"}); }
     Q_INVOKABLE void takeItem(QQuickItem *value) { item = value; lastCall = "takeItem"; }
     Q_INVOKABLE void takeTyped(short s, const QPointF &p, const QColor &c)
     {
@@ -93,5 +94,6 @@ Q_SIGNALS:
     void variantSignal(const QVariant &value);
     void fiveArgs(int, int, int, int, int);
     void sixArgs(int, int, int, int, int, int);
+    void listSignal(const QStringList &list);
 };
 
