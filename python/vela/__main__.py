@@ -1,7 +1,7 @@
 """python3 -m vela scene.qml [--style NAME] [--import-path DIR] [--screenshot out.png]
 
-Shows a QML file with the vela types available. QML errors are printed by Qt; a scene that fails to
-load makes the runner exit with status 1.
+Shows a QML file with the vela types available. A scene that fails to load makes the runner print
+its load errors and exit with status 1.
 """
 import argparse
 import os
@@ -31,7 +31,10 @@ def main(argv=None):
     for path in args.import_path:
         view.engine().add_import_path(os.path.abspath(path))
     view.source = os.path.abspath(args.qml) if "://" not in args.qml else args.qml
-    if view.root_object() is None:
+    errors = view.errors()
+    if errors or view.root_object() is None:
+        for error in errors:
+            print(error, file=sys.stderr)
         print("vela: %s failed to load" % args.qml, file=sys.stderr)
         return 1
     view.show()

@@ -1,8 +1,10 @@
 #include "bridge/method.h"
 
 #include "bridge/casters.h"
+#include "bridge/wrappers.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace vela {
@@ -17,7 +19,10 @@ bool argumentsMatch(const QMetaMethod &method, const py::args &args)
     return true;
 }
 
-py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
+namespace {
+
+// The arguments converted to the method's parameter types.
+std::vector<QVariant> convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
 {
     if (kwargs && kwargs.size())
         throw std::invalid_argument("Keyword arguments not supported.");
@@ -33,20 +38,55 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
             throw std::invalid_argument("Unsupported type");
         values.push_back(toVariant(type, args[i]));
     }
+    return values;
+}
+
+// A method as exception notes name it: its result type (none for a signal) and signature.
+std::string declaration(const QMetaMethod &method)
+{
+    const std::string signature = method.methodSignature().toStdString();
+    return method.methodType() == QMetaMethod::Signal ? signature : method.typeName() + (" " + signature);
+}
+
+} // namespace
+
+py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
+{
+    auto note = [&] {
+        return (method.methodType() == QMetaMethod::Signal ? "while emitting " : "while calling ") + declaration(method)
+            + " of " + describeObject(*object) + " with " + typeNames(args);
+    };
+    std::vector<QVariant> values = withNote([&] { return convertArguments(method, args, kwargs); }, note);
     // Qt takes at most ten arguments; a method with more parameters refuses the call.
     std::array<QGenericArgument, 10> arguments;
-    for (int i = 0; i < count && i < 10; ++i) {
+    for (int i = 0; i < int(values.size()) && i < 10; ++i) {
         const bool isVariant = method.parameterType(i) == QMetaType::QVariant;
         arguments[size_t(i)] = QGenericArgument("QVariant", isVariant ? &values[size_t(i)] : values[size_t(i)].constData());
     }
+    // Qt runs the method only when the return slot's type name is the declared one: the slot is a
+    // value of that type. A type Qt does not know has no value to receive the result in.
+    const int returnType = method.returnType();
     QVariant result;
-    const QGenericReturnArgument returnSlot = method.returnType() == QMetaType::Void
-        ? QGenericReturnArgument() : QGenericReturnArgument("QVariant", &result);
+    QGenericReturnArgument returnSlot;
+    if (returnType == QMetaType::QVariant)
+        returnSlot = QGenericReturnArgument("QVariant", &result);
+    else if (returnType != QMetaType::Void && returnType != QMetaType::UnknownType) {
+        result = QVariant(returnType, nullptr);
+        returnSlot = QGenericReturnArgument(method.typeName(), result.data());
+    }
+    // Errors of the Python code the method runs (signal handlers) reach the caller unchanged.
     CallbackErrors errors;
-    method.invoke(object, Qt::DirectConnection, returnSlot, arguments[0], arguments[1], arguments[2], arguments[3],
-                  arguments[4], arguments[5], arguments[6], arguments[7], arguments[8], arguments[9]);
+    const bool called = method.invoke(object, Qt::DirectConnection, returnSlot, arguments[0], arguments[1],
+                                      arguments[2], arguments[3], arguments[4], arguments[5], arguments[6],
+                                      arguments[7], arguments[8], arguments[9]);
     errors.rethrow();
-    return toPython(result.userType(), result);
+    return withNote([&] {
+        if (!called)
+            throw std::runtime_error("Qt refused to call " + method.methodSignature().toStdString());
+        if (returnType == QMetaType::UnknownType)
+            throw std::invalid_argument("Unsupported type");
+        return toPython(result.userType(), result);
+    }, note);
 }
 
 QObject *liveTarget(const QPointer<QObject> &object, const char *className)
@@ -63,7 +103,13 @@ py::object callMethod(const Method &self, const py::args &args, const py::kwargs
     for (const QMetaMethod &method : self.methodList)
         if (argumentsMatch(method, args))
             return callMetaMethod(object, method, args, kwargs);
-    throw std::invalid_argument("Invalid arguments for methods.");
+    return withNote([]() -> py::object { throw std::invalid_argument("Invalid arguments for methods."); }, [&] {
+        std::string tried;
+        for (const QMetaMethod &method : self.methodList)
+            tried += (tried.empty() ? "" : ", ") + declaration(method);
+        return "while calling " + self.methodList.first().name().toStdString() + " of " + describeObject(*object)
+            + " with " + typeNames(args) + ": tried " + tried;
+    });
 }
 
 constexpr char methodSignature[] = "(self: vela_.types.Method, *args, **kwargs) -> object";

@@ -170,25 +170,10 @@ std::vector<WrappedClass> &wrappedClasses()
 
 ObjectPtrBase::ObjectPtrBase(QObject *object, bool owned) : raw_(object), object_(object), owned_(owned)
 {
-    track();
+    if (object)
+        forget_ = QObject::connect(object, &QObject::destroyed, [object] { forgetWrappers(object); });
     if (owned_)
         owners().insert(this);
-}
-
-void ObjectPtrBase::track()
-{
-    if (forget_)
-        QObject::disconnect(forget_);
-    if (QObject *object = object_.data())
-        forget_ = QObject::connect(object, &QObject::destroyed, [object] { forgetWrappers(object); });
-}
-
-void retrackWrappers(QObject *object)
-{
-    internals::forEachInstance(object, [](PyObject *instance) {
-        if (ObjectPtrBase *holder = holderOfWrapper(instance))
-            holder->track();
-    });
 }
 
 ObjectPtrBase::ObjectPtrBase(ObjectPtrBase &&other) noexcept

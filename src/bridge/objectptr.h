@@ -25,9 +25,6 @@ public:
     QObject *object() const { return object_.data(); }
     bool owned() const { return owned_; }
 
-    // Follows the object's destruction (again, after its connections were all cut).
-    void track();
-
     // Deletes the object when this holder owns it and it lives; the application takes every other
     // owned object with it.
     void deleteOwned();
@@ -89,9 +86,6 @@ void deletePendingApplication();
 // Deletes every object a wrapper owns, the application last: at interpreter exit, so that no Qt
 // thread is left waiting for the interpreter.
 void deleteOwnedObjects();
-
-// Re-establishes the destruction tracking of every wrapper of the object.
-void retrackWrappers(QObject *object);
 
 // For py::custom_type_setup of the QObject class, whose subclasses inherit it: makes wrappers
 // visible to the garbage collector, which asks a wrapper owning its object for the Python

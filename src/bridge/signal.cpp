@@ -2,6 +2,7 @@
 
 #include "bridge/casters.h"
 #include "bridge/method.h"
+#include "bridge/wrappers.h"
 
 #include <QThread>
 
@@ -55,8 +56,12 @@ void Connection::call(const std::vector<QVariant> &arguments)
 {
     callFromQt([&] {
         py::tuple args(arguments.size());
-        for (size_t i = 0; i < arguments.size(); ++i)
-            args[i] = toPython(arguments[i].userType(), arguments[i]);
+        withNote([&] {
+            for (size_t i = 0; i < arguments.size(); ++i)
+                args[i] = toPython(arguments[i].userType(), arguments[i]);
+        }, [&] { // the sender is the parent of this object's Connections parent
+            return "while delivering " + signal_.methodSignature().toStdString() + " of " + describeObject(*parent()->parent());
+        });
         if (!py::reinterpret_steal<py::object>(PyObject_Call(callable_.ref().ptr(), args.ptr(), nullptr)))
             throw py::error_already_set();
     });
@@ -108,8 +113,6 @@ py::object emitSignal(const Signal &self, const py::args &args, const py::kwargs
 int disconnectAll(const Signal &self)
 {
     QObject *sender = liveTarget(self.object, "Signal");
-    QObject::disconnect(sender, nullptr, nullptr, nullptr);
-    retrackWrappers(sender); // cutting every connection also cut the one that follows the wrappers
     Connections *connections = connectionsOf(sender);
     if (!connections)
         return 0;

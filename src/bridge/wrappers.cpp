@@ -8,7 +8,9 @@
 #include "convert/internals.h"
 
 #include <QQmlProperty>
-#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstring>
 
 namespace vela {
 
@@ -28,22 +30,36 @@ py::list signatures(const QMetaObject &meta, bool signalList)
     return list;
 }
 
-// The meta-methods called name, in index order. Each class of the chain is asked for its own
-// methods only: asking the most derived class for every index walks the chain again each time.
+// The meta-methods called name that the object's most derived class sees, in index order: as in
+// C++ and QML, a signal hides the signals of that name of the classes it derives from, and a method
+// or slot hides the ones with the same parameter types. Each class of the chain is asked for its
+// own methods only: asking the most derived class for every index walks the chain again each time.
 QVector<QMetaMethod> methodsNamed(QObject *object, const QByteArray &name)
 {
-    QVarLengthArray<const QMetaObject *, 16> chain;
-    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass())
-        chain.append(meta);
     QVector<QMetaMethod> found;
-    for (auto meta = chain.crbegin(); meta != chain.crend(); ++meta) {
-        const int end = (*meta)->methodCount();
-        for (int i = (*meta)->methodOffset(); i < end; ++i) {
-            const QMetaMethod method = (*meta)->method(i);
-            if (method.name() == name)
-                found.append(method);
+    bool signalFound = false;
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        const bool hidesSignals = signalFound;
+        const int end = meta->methodCount();
+        for (int i = meta->methodOffset(); i < end; ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.name() != name)
+                continue;
+            if (method.methodType() == QMetaMethod::Signal) {
+                signalFound = true;
+                if (hidesSignals)
+                    continue;
+            } else if (std::any_of(found.cbegin(), found.cend(), [&method](const QMetaMethod &derived) {
+                           return derived.methodType() != QMetaMethod::Signal
+                               && derived.methodSignature() == method.methodSignature();
+                       })) {
+                continue;
+            }
+            found.append(method);
         }
     }
+    std::sort(found.begin(), found.end(),
+              [](const QMetaMethod &a, const QMetaMethod &b) { return a.methodIndex() < b.methodIndex(); });
     return found;
 }
 
@@ -57,25 +73,34 @@ bool isPlainProperty(const QMetaProperty &property)
         && type != QMetaType::QObjectStar;
 }
 
-// The attribute of the given UTF-8 name: property, child, methods and slots, signal, in that order.
+// AttributeError whose message is the whole name, a zero character included.
+[[noreturn]] void raiseNoAttribute(const QByteArray &utf8)
+{
+    PyErr_SetObject(PyExc_AttributeError, py::str(utf8.constData(), size_t(utf8.size())).ptr());
+    throw py::error_already_set();
+}
+
+// The attribute of the given UTF-8 name (zero-terminated): property, child, methods and slots,
+// signal, in that order.
 py::object getAttribute(QObject &self, const QByteArray &utf8)
 {
+    // Qt would read a name only up to a zero character: such a name names nothing.
+    if (qstrlen(utf8.constData()) != uint(utf8.size()))
+        raiseNoAttribute(utf8);
     QObject *object = &self;
     // Plain properties are read straight from the meta-object, which gives what QQmlProperty
-    // gives without building one; a name with a zero byte never names a property.
-    if (qstrlen(utf8.constData()) == uint(utf8.size())) {
-        const QMetaObject *meta = object->metaObject();
-        const int index = meta->indexOfProperty(utf8.constData());
-        const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
-        if (index >= 0 && isPlainProperty(property)) {
-            const QVariant value = property.read(object);
-            return toPython(value.userType(), value);
-        }
+    // gives without building one.
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfProperty(utf8.constData());
+    const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
+    if (index >= 0 && isPlainProperty(property)) {
+        const QVariant value = property.read(object);
+        return toPython(value.userType(), value);
     }
     const QString name = QString::fromUtf8(utf8);
-    const QQmlProperty property(object, name);
-    if (property.isProperty()) {
-        const QVariant value = property.read();
+    const QQmlProperty qmlProperty(object, name);
+    if (qmlProperty.isProperty()) {
+        const QVariant value = qmlProperty.read();
         return toPython(value.userType(), value);
     }
     if (QObject *child = object->findChild<QObject *>(name, Qt::FindChildrenRecursively))
@@ -90,22 +115,35 @@ py::object getAttribute(QObject &self, const QByteArray &utf8)
     for (const QMetaMethod &m : named)
         if (m.methodType() == QMetaMethod::Signal)
             return py::cast(Signal{object, m});
-    throw py::attribute_error(utf8.toStdString());
+    raiseNoAttribute(utf8);
 }
 
-void setAttribute(QObject &object, const QString &name, py::handle value)
+// The value to write to the property, converted to its type.
+QVariant valueToWrite(const QQmlProperty &property, QQmlProperty::PropertyTypeCategory category, py::handle value)
 {
-    QQmlProperty property(&object, name);
-    if (!property.isValid())
-        throw py::attribute_error(name.toStdString());
-    const QQmlProperty::PropertyTypeCategory category = property.propertyTypeCategory();
     if (category == QQmlProperty::Object)
         throw py::attribute_error("Cannot assign property of type QObject");
     if (category == QQmlProperty::List)
         throw py::attribute_error("Cannot assign property of type QQmlListProperty");
-    if (category != QQmlProperty::Normal)
+    return toVariant(property.propertyType(), value);
+}
+
+void setAttribute(QObject &object, const QString &name, py::handle value)
+{
+    if (name.contains(QChar(0))) // Qt would write the property named up to the zero character
+        raiseNoAttribute(name.toUtf8());
+    QQmlProperty property(&object, name);
+    if (!property.isValid())
+        raiseNoAttribute(name.toUtf8());
+    const QQmlProperty::PropertyTypeCategory category = property.propertyTypeCategory();
+    if (category == QQmlProperty::InvalidCategory)
         return; // a signal handler name
-    const QVariant converted = toVariant(property.propertyType(), value);
+    const QVariant converted = withNote([&] { return valueToWrite(property, category, value); }, [&] {
+        const char *typeName = QMetaType::typeName(property.propertyType());
+        return "while writing property '" + name.toStdString() + "' (" + (typeName ? typeName : "unknown type")
+            + ") of " + describeObject(object) + ": got " + Py_TYPE(value.ptr())->tp_name;
+    });
+    // Errors of the Python code the write runs (change handlers) reach the caller unchanged.
     CallbackErrors errors;
     property.write(converted);
     errors.rethrow();
@@ -174,6 +212,26 @@ py::list findChildren(QObject &object, const QString &name, bool recursive)
 
 } // namespace
 
+std::string describeObject(const QObject &object)
+{
+    const QMetaObject *meta = object.metaObject();
+    while (meta->superClass() && std::strstr(meta->className(), "_QML"))
+        meta = meta->superClass();
+    std::string text = meta->className();
+    const QString name = object.objectName();
+    if (!name.isEmpty())
+        text += " '" + name.toStdString() + "'";
+    return text;
+}
+
+std::string typeNames(const py::args &args)
+{
+    std::string text = "(";
+    for (size_t i = 0; i < args.size(); ++i)
+        text += (i ? ", " : "") + std::string(Py_TYPE(args[i].ptr())->tp_name);
+    return text + ")";
+}
+
 void registerWrappers(py::module_ &module)
 {
     constexpr auto reference = py::return_value_policy::reference;
@@ -197,6 +255,8 @@ void registerWrappers(py::module_ &module)
                       [](QObject &object, QObject *parent) { object.setParent(parent); }, reference)
         .def("property", [](QObject &object, const std::string &name) { return object.property(name.c_str()); })
         .def("set_property", [](QObject &object, const std::string &name, const QVariant &value) {
+            if (name.find('\0') != std::string::npos) // Qt would set the property named up to it
+                return false;
             CallbackErrors errors;
             const bool written = object.setProperty(name.c_str(), value);
             errors.rethrow();

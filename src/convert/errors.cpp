@@ -94,6 +94,13 @@ void setUncaughtErrorHandler(UncaughtErrorHandler handler) { uncaughtErrorHandle
 
 void raiseAsPythonError() noexcept { currentAsPythonError().restore(); }
 
+void rethrowWithNote(const std::string &note)
+{
+    py::error_already_set error = currentAsPythonError();
+    error.value().attr("add_note")(note);
+    throw error;
+}
+
 PyObject *slotResult(py::object result, const char *signature)
 {
     if (!result)

@@ -6,6 +6,7 @@
 #include "convert/python.h"
 
 #include <memory>
+#include <string>
 
 namespace vela {
 
@@ -38,6 +39,21 @@ void setUncaughtErrorHandler(UncaughtErrorHandler handler);
 // For catch (...) handlers of functions Python calls directly (type slots): the exception becomes the
 // current Python error, translated as pybind11 translates the exceptions of bound functions.
 void raiseAsPythonError() noexcept;
+
+// For catch (...) handlers: raises the exception being handled as the Python error it becomes, with
+// the note added (BaseException.add_note: Python's traceback shows it under the message).
+[[noreturn]] void rethrowWithNote(const std::string &note);
+
+// Runs fn; an exception it raises gets the note that describe() gives, asked for only then.
+template <class Fn, class Describe>
+decltype(auto) withNote(Fn &&fn, Describe &&describe)
+{
+    try {
+        return fn();
+    } catch (...) {
+        rethrowWithNote(describe());
+    }
+}
 
 // The result of a type slot standing in for a bound function: an empty result raises the TypeError
 // pybind11 raises for a result it cannot convert, naming the function by its signature.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace vela {
 
@@ -427,9 +428,12 @@ QByteArray readBytes(py::handle object)
         PyErr_Clear();
         throw std::runtime_error("Object is not a valid buffer");
     }
-    QByteArray bytes(static_cast<const char *>(view.buf), int(view.len));
-    PyBuffer_Release(&view);
-    return bytes;
+    const std::unique_ptr<Py_buffer, void (*)(Py_buffer *)> release(&view, PyBuffer_Release);
+    // Qt allocates the bytes with its header and a terminating zero in one block of at most INT_MAX bytes.
+    constexpr Py_ssize_t maxSize = INT_MAX - Py_ssize_t(sizeof(QByteArrayData)) - 1;
+    if (view.len > maxSize)
+        throw std::invalid_argument("Buffer too large for a QByteArray");
+    return QByteArray(static_cast<const char *>(view.buf), int(view.len));
 }
 
 bool isDateTime(py::handle object)

@@ -1,5 +1,6 @@
 #include "paint/canvasitem.h"
 
+#include "bridge/wrappers.h"
 #include "convert/errors.h"
 #include "paint/paint.h"
 #include "paint/painter.h"
@@ -34,7 +35,8 @@ void CanvasItem::paint(QPainter *painter)
     callFromQt([&] {
         if (callable_.empty())
             return;
-        callPainter(callable_.get(), painter); // a copy: stays alive if the painter is replaced meanwhile
+        // A copy of the callable: it stays alive if the painter is replaced meanwhile.
+        withNote([&] { callPainter(callable_.get(), painter); }, [this] { return "while painting " + describeObject(*this); });
     });
 }
 

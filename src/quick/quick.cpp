@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickPaintedItem>
 #include <QQuickStyle>
@@ -21,7 +22,7 @@ namespace {
 
 void addImageProvider(QQmlEngine &engine, const QString &id, py::object callable)
 {
-    auto provider = std::make_unique<PyQuickImageProvider>(&engine, std::move(callable));
+    auto provider = std::make_unique<PyQuickImageProvider>(&engine, id, std::move(callable));
     engine.addImageProvider(id, provider.release());
 }
 
@@ -83,7 +84,13 @@ void registerQmlHosting(py::module_ &module)
         .def_property("source", &QQuickView::source, setSource)
         .def("size", [](QQuickView &view) { return view.size(); })
         .def("engine", &QQuickView::engine, reference)
-        .def("grab_window", grabWindow);
+        .def("grab_window", grabWindow)
+        .def("errors", [](QQuickView &view) {
+            QStringList errors;
+            for (const QQmlError &error : view.errors())
+                errors.append(error.toString());
+            return errors;
+        });
 
     wrapperClass<QQmlEngine, QObject>(module, "QQmlEngine")
         .def(py::init([] { return makeOwned<QQmlEngine>(false); }))

@@ -50,8 +50,57 @@ def test_results(root):
     obj = t.make_test_object()
     assert obj.echo([1]) == [1]
     assert obj.sum(1, 2.5) == 3.5
-    assert obj.intResult() is None and obj.lastCall == ""  # declared int: Qt refuses the call
-    assert obj.eleven(*range(11)) is None and obj.lastCall == ""  # more than ten arguments
+
+
+@pytest.mark.parametrize("name, expected", [("intResult", 1), ("pointResult", [1.5, -2.0])])
+def test_results_of_declared_types(name, expected):
+    obj = t.make_test_object()
+    result = getattr(obj, name)()
+    assert np.asarray(result).tolist() == expected and obj.lastCall == name
+    assert type(result) is (int if name == "intResult" else np.ndarray)
+
+
+@pytest.mark.parametrize("name", ["listResult", "opaqueResult"])
+def test_result_of_a_type_that_does_not_convert_raises_after_the_call(name):
+    obj = t.make_test_object()
+    with pytest.raises(ValueError, match="^Unsupported type$"):
+        getattr(obj, name)()
+    assert obj.lastCall == name
+
+
+def test_call_that_qt_refuses_raises_and_runs_nothing():
+    obj = t.make_test_object()
+    with pytest.raises(RuntimeError, match=r"^Qt refused to call eleven\(int(,int){10}\)$"):
+        obj.eleven(*range(11))  # Qt calls methods of at most ten parameters
+    assert obj.lastCall == ""
+
+
+@pytest.fixture
+def controls():
+    view = vela_.QQuickView(qml_path("controls.qml"))
+    yield view.root_object()
+
+
+@pytest.mark.parametrize("call, expected", [
+    (lambda r: r.combo.find("banana"), 1),
+    (lambda r: r.combo.find("nothing"), -1),
+    (lambda r: r.combo.textAt(2), "cherry"),
+    (lambda r: r.slider.valueAt(0.5), 5.0),
+    (lambda r: r.contains((1, 1)), True),
+    (lambda r: r.contains((400, 1)), False),
+    (lambda r: r.childAt(255, 155) is r.box, True),
+    (lambda r: r.childAt(299, 1), None),
+])
+def test_controls_methods_of_declared_types(controls, call, expected):
+    result = call(controls)
+    assert result == expected and type(result) is type(expected)
+
+
+def test_controls_method_returning_an_item(controls):
+    first = controls.tabs.first
+    assert controls.tabs.count == 2
+    assert controls.tabs.takeItem(0) is first
+    assert controls.tabs.count == 1
 
 
 @pytest.mark.parametrize("call, message", [
@@ -69,6 +118,26 @@ def test_call_errors(call, message):
     with pytest.raises(ValueError) as info:
         call(obj)
     assert str(info.value) == message
+
+
+@pytest.mark.parametrize("call, note", [
+    (lambda o: o.over("text"), "while calling void over(int) of TestObject 'test' with (str)"),
+    (lambda o: o.over(1, 2), "while calling over of TestObject 'test' with (int, int): tried void over(int), void over(QString)"),
+    (lambda o: o.echo(1, key=2), "while calling QVariant echo(QVariant) of TestObject 'test' with (int)"),
+    (lambda o: o.listResult(), "while calling QStringList listResult() of TestObject 'test' with ()"),
+    (lambda o: o.eleven(*range(11)),
+     "while calling void eleven(int,int,int,int,int,int,int,int,int,int,int) of TestObject 'test' with "
+     "(int, int, int, int, int, int, int, int, int, int, int)"),
+    (lambda o: o.typed(1, 2, (1, 2), 3.0), "while emitting typed(short,QString,QPointF,double) of TestObject 'test' "
+                                           "with (int, int, tuple, float)"),
+    (lambda o: o.changed(1), "while emitting changed() of TestObject 'test' with (int)"),
+])
+def test_failed_call_says_where(call, note):
+    obj = t.make_test_object()
+    obj.objectName = "test"
+    with pytest.raises(Exception) as info:
+        call(obj)
+    assert info.value.__notes__ == [note]
 
 
 def test_object_argument_of_another_class_is_refused(root):

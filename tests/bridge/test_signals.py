@@ -80,13 +80,15 @@ def test_bound_methods_compare_by_identity(scene):
     assert scene.ping.disconnect(r.on) is False
 
 
-def test_disconnect_all(scene):
+def test_disconnect_all_removes_the_python_connections_only(scene):
     got = []
     for signal in (scene.ping, scene.noArgs, scene.ping):
         signal.connect(lambda *a: got.append(a))
     assert scene.ping.disconnect() == 3
     scene.ping(1)
     assert got == []
+    # the handler declared in QML and the connection QML made stay
+    assert scene.counter == 1 and scene.connectedCount == 1
     assert scene.ping.disconnect() == 0
     scene.ping.connect(lambda v: got.append(v))
     scene.ping(2)
@@ -143,13 +145,20 @@ def test_exception_reaches_the_emitting_call(scene):
         raise KeyError("from callable")
 
     scene.ping.connect(fail)
-    with pytest.raises(KeyError, match="from callable"):
-        scene.ping(1)
-    with pytest.raises(KeyError, match="from callable"):
-        scene.emitPing(1)  # a QML function emitting the signal
     scene.intValueChanged.connect(fail)
-    with pytest.raises(KeyError, match="from callable"):
-        scene.intValue = 5  # a property write whose change signal calls Python
+    for call in (lambda: scene.ping(1), lambda: scene.emitPing(1),  # a QML function emitting the signal
+                 lambda: setattr(scene, "intValue", 5)):  # a property write whose change signal calls Python
+        with pytest.raises(KeyError, match="from callable") as info:
+            call()
+        assert not hasattr(info.value, "__notes__")  # unchanged
+
+
+def test_argument_that_does_not_convert_says_which_signal():
+    obj = t.make_test_object()
+    obj.listSignal.connect(print)
+    with pytest.raises(ValueError, match="^Unsupported type$") as info:
+        obj.emitList()
+    assert info.value.__notes__ == ["while delivering listSignal(QStringList) of TestObject"]
 
 
 def test_signal_with_no_python_connection(scene):

@@ -95,6 +95,43 @@ def test_write_errors_leave_the_value(root, name, value, error, message):
         assert root.property(name) == before
 
 
+@pytest.mark.parametrize("name", ["intValue\0x", "width\0x", "child\0x", "add\0x", "ping\0x", "\0"])
+def test_names_with_a_zero_character_name_nothing(root, name):
+    with pytest.raises(AttributeError) as info:
+        getattr(root, name)
+    assert str(info.value) == name
+    with pytest.raises(AttributeError) as info:
+        setattr(root, name, 9)
+    assert str(info.value) == name
+    assert root.set_property(name, 9) is False
+    assert root.intValue == 1 and root.width == 200
+
+
+@pytest.mark.parametrize("name, value, error, note", [
+    ("intValue", "abc", ValueError, "while writing property 'intValue' (int) of QQuickItem 'root': got str"),
+    ("text", 42, TypeError, "while writing property 'text' (QString) of QQuickItem 'root': got int"),
+    ("at", None, ValueError, "while writing property 'at' (QPointF) of QQuickItem 'root': got NoneType"),
+    ("target", 1, AttributeError, "while writing property 'target' (QQuickItem*) of QQuickItem 'root': got int"),
+    ("things", [], AttributeError,
+     "while writing property 'things' (QQmlListProperty<QObject>) of QQuickItem 'root': got list"),
+])
+def test_failed_write_says_where(root, name, value, error, note):
+    root.objectName = "root"
+    with pytest.raises(error) as info:
+        setattr(root, name, value)
+    assert info.value.__notes__ == [note]
+
+
+@pytest.mark.parametrize("target, described", [
+    (lambda r: r, "QQuickItem"),  # declares properties in QML: its Qt class, without a name
+    (lambda r: r.deep, "QQuickRectangle 'deep'"),
+])
+def test_failed_write_names_the_qt_class(root, target, described):
+    with pytest.raises(ValueError) as info:
+        target(root).width = "wide"
+    assert info.value.__notes__ == ["while writing property 'width' (double) of %s: got str" % described]
+
+
 def test_signal_handler_names_are_accepted_silently(root):
     root.onPing = 5
     root.onWidthChanged = None
@@ -130,6 +167,25 @@ def test_children_are_found_direct_children_first():
     assert root.first.shared.depth == 2
     assert root.first.nested.depth == 3
     assert [c.depth for c in root.find_children("shared", True)] == [2, 1]  # in tree order
+
+
+@pytest.mark.parametrize("call, expected", [
+    (lambda r: r.greet("x"), "derived x"),  # same parameters: the derived function hides the base one
+    (lambda r: r.greet2(1), "derived one"),
+    (lambda r: r.greet2(1, 2), "base two"),  # other parameters: both remain
+    (lambda r: r.kept(), "base"),
+])
+def test_derived_qml_functions_hide_base_ones(call, expected):
+    view = vela_.QQuickView(qml_path("derived.qml"))
+    assert call(view.root_object()) == expected
+
+
+def test_overloaded_signal_of_one_class_gives_the_lowest_index():
+    obj = vela_.QObject()
+    got = []
+    obj.destroyed.connect(lambda *args: got.append(len(args)))  # destroyed(QObject*), not destroyed()
+    del obj
+    assert got == [1]
 
 
 def test_find_children(root):
@@ -210,8 +266,17 @@ def test_relative_source(monkeypatch):
     assert b.root_object().intValue == 1
 
 
-def test_broken_source_has_no_root():
-    assert vela_.QQuickView(qml_path("broken.qml")).root_object() is None
+@pytest.mark.parametrize("name, errors", [
+    ("broken.qml", [":2:8: Expected a qualified name id"]),
+    ("missing.qml", [": No such file or directory"]),
+    ("types.qml", []),
+])
+def test_load_errors(name, errors):
+    view = vela_.QQuickView(qml_path(name))
+    assert view.errors() == ["file://" + qml_path(name) + error for error in errors]
+    assert (view.root_object() is None) == bool(errors)
+    view.source = qml_path("types.qml")
+    assert view.errors() == []
 
 
 def test_style():

@@ -169,3 +169,15 @@ def test_carried_object_reference_counts():
 ])
 def test_is_convertible(type_id, expected):
     assert t.is_convertible(type_id, "not a number") is expected
+
+
+@pytest.mark.parametrize("size", [2**31 - 25, 2**31, 2**32 + 5])
+@pytest.mark.parametrize("convert", [lambda b: t.to_variant(12, b), vela_.QByteArray])
+def test_buffer_too_large_for_a_byte_array(tmp_path, size, convert):
+    import mmap
+    path = tmp_path / "sparse"
+    with open(path, "wb") as f:
+        f.truncate(size)  # sparse: no memory or disk is used for the zeros
+    with open(path, "rb") as f, mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ) as mapped:
+        with pytest.raises(ValueError, match="^Buffer too large for a QByteArray$"):
+            convert(mapped)

@@ -20,6 +20,9 @@
 #include <QVector3D>
 #include <QVector>
 
+// A type Qt's meta-type system does not know.
+struct Opaque;
+
 class TestObject : public QObject {
     Q_OBJECT
     Q_PROPERTY(short shortValue MEMBER shortValue NOTIFY changed)
@@ -66,11 +69,15 @@ public:
 
     Q_INVOKABLE QVariant echo(const QVariant &value) { return value; }
     Q_INVOKABLE int intResult() { lastCall = "intResult"; return 1; }
+    Q_INVOKABLE QPointF pointResult() { lastCall = "pointResult"; return {1.5, -2}; }
+    Q_INVOKABLE QStringList listResult() { lastCall = "listResult"; return {"a"}; }
+    Q_INVOKABLE Opaque *opaqueResult() { lastCall = "opaqueResult"; return nullptr; }
     Q_INVOKABLE void over(int value) { lastCall = QString("over(int %1)").arg(value); }
     Q_INVOKABLE void over(const QString &value) { lastCall = "over(QString " + value + ")"; }
     Q_INVOKABLE void pick(const QStringList &) { lastCall = "pick(QStringList)"; }
     Q_INVOKABLE void pick(const QString &value) { lastCall = "pick(QString " + value + ")"; }
     Q_INVOKABLE void eleven(int, int, int, int, int, int, int, int, int, int, int) { lastCall = "eleven"; }
+    Q_INVOKABLE void emitList() { Q_EMIT listSignal({"a"}); }
     Q_INVOKABLE void takeItem(QQuickItem *value) { item = value; lastCall = "takeItem"; }
     Q_INVOKABLE void takeTyped(short s, const QPointF &p, const QColor &c)
     {
@@ -87,5 +94,6 @@ Q_SIGNALS:
     void variantSignal(const QVariant &value);
     void fiveArgs(int, int, int, int, int);
     void sixArgs(int, int, int, int, int, int);
+    void listSignal(const QStringList &list);
 };
 

@@ -113,7 +113,8 @@ def test_canvas_exception_keeps_what_was_drawn(app, scene, capfd):
     root.plot.painter = paint
     spin(app)
     assert view.grab_window()[50, 150].tolist() == BLUE
-    assert "KeyError: 'in painter'" in capfd.readouterr().err
+    err = capfd.readouterr().err
+    assert "KeyError: 'in painter'" in err and "while painting CanvasItem 'plot'" in err.splitlines()
 
 
 def test_image_provider(app):

@@ -33,11 +33,11 @@ def test_image_view_properties_and_signals(root):
     assert events[2:] == ["imageChanged"]
     assert live.imageSize.tolist() == [640, 480]
     assert live.image.shape == (480, 640)
+    # ImageView's own smoothChanged() hides QQuickItem's smoothChanged(bool), which Qt never emits
+    # for the ImageView property.
+    events = record(live, "smoothChanged")
     live.smooth = True
-    assert live.smooth is True
-    # ImageView's own smoothChanged() overloads QQuickItem's smoothChanged(bool), which has the
-    # lower index: the name reaches the base signal.
-    assert live.smoothChanged.__class__ is vela_.types.Signal
+    assert live.smooth is True and events == ["smoothChanged"]
     live.imageSize = (1, 1)  # read-only: converted, then refused by Qt without an error
     assert live.imageSize.tolist() == [640, 480]
 

@@ -23,6 +23,7 @@ Item {
     property list<QtObject> things
     property int counter: 0
     property var received
+    property int connectedCount: 0
 
     signal ping(int value)
     signal noArgs()
@@ -34,6 +35,7 @@ Item {
     function store(v) { received = v; return typeof v }
 
     onPing: counter += 1
+    Component.onCompleted: ping.connect(function() { connectedCount += 1 })
 
     Item {
         id: child

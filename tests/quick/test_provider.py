@@ -40,7 +40,8 @@ def test_any_sequence_and_a_size_other_than_the_images():
 def test_failed_requests_answer_an_empty_image_and_print(result, message, capfd):
     size, image = t.request_image(lambda i, s: result, "x", -1, -1)
     assert image["width"] == 0 and image["height"] == 0
-    assert message in capfd.readouterr().err
+    err = capfd.readouterr().err
+    assert message in err and "while providing image://test/x" in err.splitlines()
 
 
 def test_size_is_stored_before_the_image_is_converted(capfd):
@@ -52,8 +53,9 @@ def test_callable_raising_is_printed(capfd):
     def provide(i, s):
         raise KeyError("provider")
 
-    t.request_image(provide, "x", -1, -1)
-    assert "KeyError: 'provider'" in capfd.readouterr().err
+    t.request_image(provide, "a/b", -1, -1)
+    err = capfd.readouterr().err
+    assert "KeyError: 'provider'" in err and "while providing image://test/a/b" in err.splitlines()
 
 
 def test_add_image_provider_errors_and_references():

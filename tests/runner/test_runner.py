@@ -2,6 +2,7 @@ import os
 import subprocess
 import sys
 
+import pytest
 from conftest import qml_path
 
 import vela
@@ -48,10 +49,16 @@ def test_runner_shows_a_scene_and_writes_a_screenshot(tmp_path):
     assert image.size == (200, 100) and image.getpixel((150, 50))[:3] == (255, 255, 255)
 
 
-def test_runner_reports_a_broken_scene():
-    result = run(qml_path("broken.qml"))
+@pytest.mark.parametrize("name, error", [
+    ("broken.qml", ":2:8: Expected a qualified name id"),
+    ("missing.qml", ": No such file or directory"),
+])
+def test_runner_prints_the_load_errors_of_a_broken_scene(name, error):
+    result = run(qml_path(name))
     assert result.returncode == 1
-    assert "broken.qml" in result.stderr and "failed to load" in result.stderr
+    lines = result.stderr.splitlines()
+    assert "file://" + qml_path(name) + error in lines, result.stderr
+    assert "vela: %s failed to load" % qml_path(name) in lines
 
 
 def test_style_option_chooses_the_controls_style(tmp_path):
