@@ -8,6 +8,7 @@
 #include "convert/internals.h"
 
 #include <QQmlProperty>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -201,6 +202,23 @@ void clearWhenDeleted(QObject &holder, const QByteArray &name, const QVariant &v
     });
 }
 
+// <module.Class QtClass 'objectName' at address>, or "deleted" in place of the object once Qt
+// destroyed it; an object of another thread is not looked at.
+py::str wrapperRepr(py::handle self)
+{
+    const ObjectPtrBase *holder = internals::holderOf<ObjectPtrBase>(self.ptr());
+    const QObject *object = holder ? holder->object() : nullptr;
+    const std::string state = !object ? "deleted"
+        : object->thread() != QThread::currentThread() ? "on another thread" : describeObject(*object);
+    const py::handle type = py::type::handle_of(self);
+    const py::object module = type.attr("__module__"), name = type.attr("__qualname__");
+    auto text = py::reinterpret_steal<py::str>(
+        PyUnicode_FromFormat("<%S.%S %s at %p>", module.ptr(), name.ptr(), state.c_str(), static_cast<void *>(self.ptr())));
+    if (!text)
+        throw py::error_already_set();
+    return text;
+}
+
 py::list findChildren(QObject &object, const QString &name, bool recursive)
 {
     py::list list;
@@ -264,6 +282,7 @@ void registerWrappers(py::module_ &module)
             return written;
         })
         .def("find_children", findChildren)
+        .def("__repr__", wrapperRepr)
         .def("__getattr__", [](QObject &object, const QString &name) { return getAttribute(object, name.toUtf8()); })
         .def("__setattr__", setAttribute);
     // The classes registered after QObject inherit these slots; Python subclasses get Python's own,

@@ -188,6 +188,31 @@ def test_overloaded_signal_of_one_class_gives_the_lowest_index():
     assert got == [1]
 
 
+@pytest.mark.parametrize("wrapper, expected", [
+    (lambda view, root: root, "<vela_.QQuickItem QQuickItem 'root' at 0x%x>"),
+    (lambda view, root: root.deep, "<vela_.QObject QQuickRectangle 'deep' at 0x%x>"),
+    (lambda view, root: view, "<vela_.QQuickView QQuickView at 0x%x>"),
+    (lambda view, root: type("Sub", (vela_.QObject,), {})(), "<test_wrappers.Sub QObject at 0x%x>"),
+])
+def test_repr(view, root, wrapper, expected):
+    root.objectName = "root"
+    obj = wrapper(view, root)
+    assert repr(obj) == expected % id(obj)
+
+
+def test_repr_of_a_deleted_object_and_of_another_threads():
+    import threading
+    view = vela_.QQuickView(qml_path("types.qml"))
+    deep = view.root_object().deep
+    seen = []
+    thread = threading.Thread(target=lambda: seen.append(repr(deep)))
+    thread.start()
+    thread.join()
+    assert seen == ["<vela_.QObject on another thread at 0x%x>" % id(deep)]
+    del view  # deletes the scene
+    assert repr(deep) == "<vela_.QObject deleted at 0x%x>" % id(deep)
+
+
 def test_find_children(root):
     assert len(root.find_children("child", False)) == 1
     deep = root.find_children("child", True)
