@@ -1,5 +1,7 @@
-"""Shared by the examples: run the loop, or, when VELA_EXAMPLE_MS is set (the tests), only that long."""
+"""Shared by the examples: the root item of a scene, and running the loop, or, when VELA_EXAMPLE_MS is set
+(the tests), only that long."""
 import os
+import sys
 
 import vela_
 
@@ -13,3 +15,11 @@ def run(app):
 
 def qml_file(name):
     return os.path.join(os.path.dirname(os.path.abspath(__file__)), "qml", name)
+
+
+def root_of(view: vela_.QQuickView) -> vela_.QQuickItem:
+    """The root item of the view's scene; a scene that failed to load ends the program with its errors."""
+    root = view.root_object()
+    if root is None:
+        sys.exit("\n".join(view.errors()))
+    return root

@@ -2,12 +2,12 @@
 import sys
 
 import vela_
-from _run import qml_file, run
+from _run import qml_file, root_of, run
 
 
 app = vela_.QGuiApplication(sys.argv[:1])
 view = vela_.QQuickView(qml_file("controls.qml"))
-root = view.root_object()
+root = root_of(view)
 root.slider.moved.connect(lambda: setattr(root.label, "text", "slider: %.0f" % root.slider.value))
 root.button.clicked.connect(lambda: setattr(root.slider, "value", 0))
 root.field.textEdited.connect(lambda: setattr(root.label, "text", root.field.text.upper()))

@@ -2,12 +2,12 @@
 import sys
 
 import vela_
-from _run import qml_file, run
+from _run import qml_file, root_of, run
 
 
 app = vela_.QGuiApplication(sys.argv[:1])
 view = vela_.QQuickView(qml_file("hello.qml"))
-root = view.root_object()
+root = root_of(view)
 root.name = "vela"          # the binding of the label's text follows
 root.size = 32
 print(root.label.text)      # Hello, vela!

@@ -4,12 +4,12 @@ import sys
 import numpy as np
 
 import vela_
-from _run import qml_file, run
+from _run import qml_file, root_of, run
 
 app = vela_.QGuiApplication(sys.argv[:1])
 view = vela_.QQuickView()
 view.source = qml_file("image.qml")
-item = view.root_object()
+item = root_of(view)
 y, x = np.mgrid[0:120, 0:160]
 phase = [0.0]
 

@@ -4,12 +4,12 @@ import sys
 import numpy as np
 
 import vela_
-from _run import qml_file, run
+from _run import qml_file, root_of, run
 
 app = vela_.QGuiApplication(sys.argv[:1])
 view = vela_.QQuickView()
 view.source = qml_file("plot.qml")
-canvas = view.root_object()
+canvas = root_of(view)
 xs = np.linspace(0, 400, 2000)
 
 

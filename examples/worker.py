@@ -4,11 +4,11 @@ import threading
 import time
 
 import vela_
-from _run import qml_file, run
+from _run import qml_file, root_of, run
 
 app = vela_.QGuiApplication(sys.argv[:1])
 view = vela_.QQuickView(qml_file("worker.qml"))
-root = view.root_object()
+root = root_of(view)
 
 
 def work():

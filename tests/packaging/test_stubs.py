@@ -53,11 +53,17 @@ def test_type_checker_reports_misuse(tmp_path):
     script.write_text("import vela\n"
                       "vela.QTimer.single_shot('10', print)\n"
                       "vela.QQuickView(3)\n"
-                      "n: str = vela.QGuiApplication.exec()\n")
+                      "n: str = vela.QGuiApplication.exec()\n"
+                      "vela.QObject().parent = None\n"
+                      "vela.QQuickView().root_object().width\n"
+                      "vela.QQmlEngine().add_image_provider('p', lambda image_id: None)\n")
     result = run_tool(["mypy", "--python-executable", sys.executable, "--config-file",
                        os.path.join(ROOT, "pyproject.toml"), str(script)])
     assert result.returncode == 1
     for line in ['misuse.py:2: error: Argument 1 to "single_shot" of "QTimer" has incompatible type "str"; expected "int"',
                  'misuse.py:3: error: No overload variant of "QQuickView" matches argument type "int"',
-                 'misuse.py:4: error: Incompatible types in assignment (expression has type "int", variable has type "str")']:
+                 'misuse.py:4: error: Incompatible types in assignment (expression has type "int", variable has type "str")',
+                 'misuse.py:5: error: Property "parent" defined in "QObject" is read-only',
+                 'misuse.py:6: error: Item "None" of "Optional[QQuickItem]" has no attribute "width"',
+                 'misuse.py:7: error: Argument 2 to "add_image_provider" of "QQmlEngine" has incompatible type']:
         assert line in result.stdout, result.stdout
