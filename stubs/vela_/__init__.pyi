@@ -7,7 +7,7 @@ import numpy.typing as npt
 
 from . import types as types
 
-# What the arguments accept: a colour is a name ("red", "#ff8000"), an integer 0xAARRGGBB or
+# What the arguments accept: a colour is a name ("red", "#ff8000"), an integer 0xRRGGBB (opaque) or
 # 3 or 4 components; geometry is a sequence or array of numbers; an image is an (h, w), (h, w, 1),
 # (h, w, 3) or (h, w, 4) array.
 _Color = Union[str, int, Sequence[float], npt.ArrayLike]
