@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -51,17 +52,39 @@ std::vector<Post> takePosts()
     return std::exchange(posts, {});
 }
 
+using Shots = std::vector<std::shared_ptr<Carried>>;
+
+// Calls the shots in order under one hold of the lock.
+void fireAll(const Shots &shots)
+{
+    withInterpreter([&] {
+        for (const std::shared_ptr<Carried> &shot : shots)
+            fire(*shot);
+    });
+}
+
 void drainPosts()
 {
     std::vector<Post> batch = takePosts();
-    withInterpreter([&] { // once for the batch; each call below finds it held
-        for (Post &post : batch) {
-            if (post.msec == 0)
-                fire(*post.function);
-            else
-                QTimer::singleShot(post.msec, post.type, [function = std::move(post.function)] { fire(*function); });
+    // Delayed shots of one delay share one timer, which takes the lock once for all of them: taken
+    // once per shot, the lock is won back from busy Python threads only every switch interval.
+    std::vector<std::pair<Post, Shots>> delayed;
+    Shots now;
+    for (Post &post : batch) {
+        if (post.msec == 0) {
+            now.push_back(std::move(post.function));
+            continue;
         }
-    });
+        auto group = std::find_if(delayed.begin(), delayed.end(), [&post](const auto &g) {
+            return g.first.msec == post.msec && g.first.type == post.type;
+        });
+        if (group == delayed.end())
+            group = delayed.insert(delayed.end(), {Post{post.msec, post.type, nullptr}, Shots()});
+        group->second.push_back(std::move(post.function));
+    }
+    fireAll(now);
+    for (auto &group : delayed)
+        QTimer::singleShot(group.first.msec, group.first.type, [shots = std::move(group.second)] { fireAll(shots); });
 }
 
 // Shots still queued when the application goes would never run: they go with it.
