@@ -201,11 +201,7 @@ def test_objects_stay_followed_after_disconnecting_everything():
     # Cutting every connection of an object also cuts the one by which its wrappers learn of its
     # destruction: they must still learn of it, or a new object at the freed address comes back
     # as the dead wrapper.
-    result = run_python("""
-        import vela_
-        app = vela_.QGuiApplication()
-        view = vela_.QQuickView(%r)
-        root = view.root_object()
+    result = run_scene("factory.qml", """
         dead = []
         for round in range(3):
             items = [root.make(i) for i in range(30)]
@@ -235,7 +231,7 @@ def test_objects_stay_followed_after_disconnecting_everything():
                 except RuntimeError as e:
                     errors.add(str(e))
         print(sorted(errors))
-    """ % qml_path("factory.qml"))
+    """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == str(["QQuickItem: the Qt object has been deleted",
                                          "Signal: the Qt object has been deleted"])

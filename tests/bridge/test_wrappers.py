@@ -414,11 +414,7 @@ def test_parented_python_object_is_deleted_once():
 def test_address_reuse_never_returns_a_dead_wrapper():
     # Rounds of objects made and deleted together: most of a round's objects take the memory of
     # the previous round's, whose wrappers are still held.
-    result = run_python("""
-        import vela_
-        app = vela_.QGuiApplication()
-        view = vela_.QQuickView(%r)
-        root = view.root_object()
+    result = run_scene("factory.qml", """
         dead = []
         for round in range(3):
             items = [root.make(i) for i in range(30)]
@@ -430,7 +426,7 @@ def test_address_reuse_never_returns_a_dead_wrapper():
             vela_.QTimer.single_shot(0, app.quit)
             app.exec()
         print("ok")
-    """ % qml_path("factory.qml"))
+    """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "ok"
 
