@@ -198,9 +198,9 @@ def test_signal_from_another_thread_is_delivered_on_the_objects_thread():
 
 
 def test_objects_stay_followed_after_disconnecting_everything():
-    # Cutting every connection of an object also cuts the one by which its wrappers learn of its
-    # destruction: they must still learn of it, or a new object at the freed address comes back
-    # as the dead wrapper.
+    # Disconnecting every Python connection leaves the one by which the wrappers learn of the
+    # object's destruction: they must still learn of it, or a new object at the freed address comes
+    # back as the dead wrapper.
     result = run_scene("factory.qml", """
         dead = []
         for round in range(3):
