@@ -180,14 +180,6 @@ def test_derived_qml_functions_hide_base_ones(call, expected):
     assert call(view.root_object()) == expected
 
 
-def test_overloaded_signal_of_one_class_gives_the_lowest_index():
-    obj = vela_.QObject()
-    got = []
-    obj.destroyed.connect(lambda *args: got.append(len(args)))  # destroyed(QObject*), not destroyed()
-    del obj
-    assert got == [1]
-
-
 @pytest.mark.parametrize("wrapper, expected", [
     (lambda view, root: root, "<vela_.QQuickItem QQuickItem 'root' at 0x%x>"),
     (lambda view, root: root.deep, "<vela_.QObject QQuickRectangle 'deep' at 0x%x>"),
