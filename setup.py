@@ -12,20 +12,23 @@ CORE_LIBRARY = "libvela_core.so"
 
 
 class CMakeBuild(build_ext):
-    """Configures and builds the module (without the test-only module) and copies it and the core
-    library it links in place."""
+    """Configures and builds the native modules (without the test-only module) and copies them and
+    the core library they link in place."""
+
+    TARGETS = {"vela_": "vela_", "vela._native": "vela_native"}
 
     def build_extension(self, ext):
         build_dir = os.path.abspath(os.path.join(self.build_temp, "cmake"))
         subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
                         "-DVELA_TESTS=OFF", f"-DPython_EXECUTABLE={sys.executable}"], check=True)
-        subprocess.run(["cmake", "--build", build_dir, "--target", ext.name,
+        subprocess.run(["cmake", "--build", build_dir, "--target", self.TARGETS[ext.name],
                         "-j", str(os.cpu_count() or 1)], check=True)
+        # The build lays the modules out as the installation does: vela_ at the top, _native in vela.
         target = self.get_ext_fullpath(ext.name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copyfile(os.path.join(build_dir, os.path.basename(self.get_ext_filename(ext.name))), target)
-        # The core library goes into the vela package, where the module's run path finds it.
-        package = os.path.join(os.path.dirname(target), "vela")
+        shutil.copyfile(os.path.join(build_dir, self.get_ext_filename(ext.name)), target)
+        # The core library goes into the vela package, where both modules' run paths find it.
+        package = os.path.join(os.path.dirname(self.get_ext_fullpath("vela_")), "vela")
         os.makedirs(package, exist_ok=True)
         shutil.copyfile(os.path.join(build_dir, CORE_LIBRARY), os.path.join(package, CORE_LIBRARY))
 
@@ -36,6 +39,6 @@ setup(
     packages=["vela", "vela_-stubs"],
     package_dir={"vela": "python/vela", "vela_-stubs": "stubs/vela_"},
     package_data={"vela": ["py.typed"], "vela_-stubs": ["*.pyi"]},
-    ext_modules=[Extension("vela_", sources=[])],
+    ext_modules=[Extension("vela_", sources=[]), Extension("vela._native", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
 )

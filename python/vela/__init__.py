@@ -1,3 +1,13 @@
-"""vela: Qt Quick user interfaces from Python. Everything of the native module vela_ is here too."""
-from vela_ import *  # noqa: F401,F403
-from vela_ import types  # noqa: F401
+"""vela: Qt Quick user interfaces from Python. Everything of the native module vela_ is here too,
+with what goes beyond it: Python objects QML uses, the application engine, JavaScript values."""
+from pkgutil import extend_path
+
+# A build keeps the package's native module in its own vela folder.
+__path__ = extend_path(__path__, __name__)
+
+from vela_ import *  # noqa: E402,F401,F403
+from vela_ import types  # noqa: E402,F401
+
+from ._native import (  # noqa: E402,F401
+    Context, Engine, Property, QmlError, Signal, context, js, register_singleton, register_type)
+from ._object import Object, Slot  # noqa: E402,F401

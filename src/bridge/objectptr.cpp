@@ -23,16 +23,6 @@ ObjectPtrBase *holderOfWrapper(PyObject *instance)
     return isWrapper(instance) ? internals::holderOf<ObjectPtrBase>(instance) : nullptr;
 }
 
-bool ownedByWrapper(const QObject *object)
-{
-    bool owned = false;
-    internals::forEachInstance(object, [&owned](PyObject *instance) {
-        const ObjectPtrBase *holder = holderOfWrapper(instance);
-        owned = owned || (holder && holder->owned());
-    });
-    return owned;
-}
-
 // Visits the references held in the tree of an owned object. Subtrees that other wrappers own are
 // theirs to report: the collector must see each reference once.
 int visitTree(const QObject *object, visitproc visit, void *arg)
@@ -167,6 +157,16 @@ std::vector<WrappedClass> &wrappedClasses()
 }
 
 } // namespace
+
+bool ownedByWrapper(const QObject *object)
+{
+    bool owned = false;
+    internals::forEachInstance(object, [&owned](PyObject *instance) {
+        const ObjectPtrBase *holder = holderOfWrapper(instance);
+        owned = owned || (holder && holder->owned());
+    });
+    return owned;
+}
 
 ObjectPtrBase::ObjectPtrBase(QObject *object, bool owned) : raw_(object), object_(object), owned_(owned)
 {

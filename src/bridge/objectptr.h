@@ -71,6 +71,9 @@ QObject *checkedObject(QObject *object, ClassName className)
 // The checked object behind a wrapper instance.
 QObject *liveObject(py::handle wrapper);
 
+// Whether a wrapper owns the object.
+bool ownedByWrapper(const QObject *object);
+
 // Whether the object is an instance of the Python class QObject or of a subclass.
 bool isWrapper(py::handle object);
 

@@ -14,7 +14,8 @@ thread_local int openCallbacks VELA_FAST_TLS = 0;
 #undef VELA_FAST_TLS
 UncaughtErrorHandler uncaughtErrorHandler = nullptr;
 
-// The exception being handled, as a fetched Python error.
+} // namespace
+
 py::error_already_set currentAsPythonError()
 {
     try {
@@ -43,8 +44,6 @@ void printWithTraceback(py::error_already_set &error)
         PyErr_Print();
     }
 }
-
-} // namespace
 
 CallbackErrors::CallbackErrors() : outer_(innermost) { innermost = this; }
 

@@ -32,6 +32,12 @@ private:
 // sys.excepthook and the program goes on.
 void reportCallbackError();
 
+// For catch (...) handlers: the exception being handled, as a fetched Python error.
+py::error_already_set currentAsPythonError();
+
+// Prints the error with its traceback through sys.excepthook.
+void printWithTraceback(py::error_already_set &error);
+
 // Claims an error no bound call waits for; answers whether it did. Set by the event loop.
 using UncaughtErrorHandler = bool (*)(py::error_already_set &error);
 void setUncaughtErrorHandler(UncaughtErrorHandler handler);

@@ -1,0 +1,219 @@
+#include "package/engine.h"
+
+#include "bridge/casters.h"
+#include "bridge/heldreferences.h"
+#include "convert/errors.h"
+#include "convert/topython.h"
+#include "package/jsvalue.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlError>
+
+#include <map>
+#include <memory>
+
+namespace vela {
+
+namespace {
+
+// The Python values an engine's root context was given through a Context, kept under the engine
+// for as long as it lives (so QML never uses an object whose Python side is gone) and reported to
+// the garbage collector from there.
+class ContextValues : public QObject {
+public:
+    struct Entry {
+        explicit Entry(const QObject *holder, py::object value) : value(std::move(value)), held(holder, this->value) {}
+        Carried value;
+        HeldReference held;
+    };
+    std::map<QString, std::unique_ptr<Entry>> entries;
+
+    static ContextValues &of(QQmlEngine &engine)
+    {
+        static const char *const name = "vela context values";
+        for (QObject *child : engine.children())
+            if (child->objectName() == QLatin1String(name))
+                if (auto *values = dynamic_cast<ContextValues *>(child))
+                    return *values;
+        auto *values = new ContextValues;
+        values->setObjectName(QLatin1String(name));
+        values->setParent(&engine);
+        return *values;
+    }
+};
+
+// A mutable mapping of the properties of an engine's root context.
+struct Context {
+    QPointer<QQmlEngine> engine;
+
+    QQmlEngine &live() const
+    {
+        return static_cast<QQmlEngine &>(*checkedObject(engine.data(), [] { return "Context"; }));
+    }
+};
+
+void setItem(const Context &self, const QString &name, py::object value)
+{
+    QQmlEngine &engine = self.live();
+    if (name.isEmpty())
+        throw py::key_error("a context property needs a name");
+    const QVariant converted = objectCrossing().isWrapper(value)
+        ? QVariant::fromValue(objectCrossing().read(value))
+        : jsVariant(value);
+    auto &entries = ContextValues::of(engine).entries;
+    auto entry = std::make_unique<ContextValues::Entry>(&ContextValues::of(engine), std::move(value));
+    CallbackErrors errors;
+    engine.rootContext()->setContextProperty(name, converted);
+    entries[name] = std::move(entry);
+    errors.rethrow();
+}
+
+py::object getItem(const Context &self, const QString &name)
+{
+    QQmlEngine &engine = self.live();
+    auto &entries = ContextValues::of(engine).entries;
+    if (auto found = entries.find(name); found != entries.end())
+        return found->second->value.get();
+    const QVariant value = engine.rootContext()->contextProperty(name);
+    if (!value.isValid())
+        throw py::key_error(name.toStdString());
+    return toPython(value.userType(), value);
+}
+
+void deleteItem(const Context &self, const QString &name)
+{
+    QQmlEngine &engine = self.live();
+    auto &entries = ContextValues::of(engine).entries;
+    auto found = entries.find(name);
+    if (found == entries.end())
+        throw py::key_error(name.toStdString());
+    CallbackErrors errors;
+    engine.rootContext()->setContextProperty(name, QVariant());
+    entries.erase(found);
+    errors.rethrow();
+}
+
+py::list names(const Context &self)
+{
+    py::list list;
+    for (const auto &entry : ContextValues::of(self.live()).entries)
+        list.append(py::cast(entry.first));
+    return list;
+}
+
+// vela.QmlError, raised with the list of errors in its errors attribute.
+py::object &qmlErrorClass()
+{
+    static auto *type = new py::object;
+    return *type;
+}
+
+std::string describeError(const QQmlError &error)
+{
+    const QUrl url = error.url();
+    std::string text = url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString().toStdString();
+    if (error.line() > 0) {
+        text += ":" + std::to_string(error.line());
+        if (error.column() > 0)
+            text += ":" + std::to_string(error.column());
+    }
+    return (text.empty() ? "" : text + ": ") + error.description().toStdString();
+}
+
+[[noreturn]] void raiseQmlError(const std::string &what, const py::list &errors)
+{
+    std::string message = what;
+    for (py::handle error : errors)
+        message += "\n" + std::string(py::str(error));
+    py::object exception = qmlErrorClass()(message);
+    exception.attr("errors") = errors;
+    PyErr_SetObject(qmlErrorClass().ptr(), exception.ptr());
+    throw py::error_already_set();
+}
+
+QUrl sourceUrl(py::handle source)
+{
+    if (!PyUnicode_Check(source.ptr()) && !PyObject_HasAttrString(source.ptr(), "__fspath__"))
+        return source.cast<QUrl>();
+    const QString text = py::str(py::module_::import("os").attr("fspath")(source)).cast<QString>();
+    if (text.contains(QLatin1String("://")) || text.startsWith(QLatin1String("qrc:")))
+        return QUrl(text);
+    return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+}
+
+py::object load(QQmlApplicationEngine &engine, py::handle source)
+{
+    const QUrl url = sourceUrl(source);
+    const int before = engine.rootObjects().size();
+    QList<QQmlError> warnings;
+    const QMetaObject::Connection collect = QObject::connect(
+        &engine, &QQmlEngine::warnings, [&warnings](const QList<QQmlError> &list) { warnings += list; });
+    CallbackErrors errors;
+    engine.load(url);
+    QObject::disconnect(collect);
+    errors.rethrow();
+    const QList<QObject *> roots = engine.rootObjects();
+    if (roots.size() > before && roots.last())
+        return objectToPython(roots.last());
+    py::list list;
+    for (const QQmlError &warning : warnings)
+        list.append(describeError(warning));
+    raiseQmlError("failed to load " + url.toString().toStdString(), list);
+}
+
+} // namespace
+
+void registerEngine(py::module_ &module)
+{
+    constexpr auto reference = py::return_value_policy::reference;
+
+    qmlErrorClass() = py::reinterpret_steal<py::object>(
+        PyErr_NewExceptionWithDoc("vela.QmlError", "QML failed to load; errors lists file:line:column: message.",
+                                  nullptr, nullptr));
+    module.attr("QmlError") = qmlErrorClass();
+
+    py::class_<Context>(module, "Context", "The properties of an engine's root context, as a mapping.")
+        .def("__getitem__", getItem)
+        .def("__setitem__", setItem)
+        .def("__delitem__", deleteItem)
+        .def("__contains__", [](const Context &self, py::handle name) {
+            if (!PyUnicode_Check(name.ptr()))
+                return false;
+            try {
+                getItem(self, name.cast<QString>());
+                return true;
+            } catch (py::key_error &) {
+                return false;
+            }
+        })
+        .def("__iter__", [](const Context &self) { return py::iter(names(self)); })
+        .def("__len__", [](const Context &self) { return ContextValues::of(self.live()).entries.size(); })
+        .def("__repr__", [](const Context &self) { return "vela.Context(" + std::string(py::repr(names(self))) + ")"; });
+
+    module.def("context", [](QQmlEngine *engine) {
+        if (!engine)
+            throw py::type_error("vela.context: expected an engine, got None");
+        return Context{engine};
+    }, py::arg("engine"));
+
+    wrapperClass<QQmlApplicationEngine, QQmlEngine>(module, "Engine", "The application engine: any QML root, windows included.")
+        .def(py::init([] {
+            if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+                throw std::runtime_error("Engine: create the QGuiApplication first");
+            return ObjectPtr<QQmlApplicationEngine>::owning(new QQmlApplicationEngine);
+        }))
+        .def("load", load, py::arg("source"))
+        .def("root_objects", [](QQmlApplicationEngine &engine) {
+            py::list list;
+            for (QObject *root : engine.rootObjects())
+                list.append(objectToPython(root));
+            return list;
+        })
+        .def_property_readonly("context", [](QQmlApplicationEngine &engine) { return Context{&engine}; });
+}
+
+} // namespace vela

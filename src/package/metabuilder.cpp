@@ -1,0 +1,36 @@
+// The one use of Qt's private API: QMetaObjectBuilder (QtCore/private/qmetaobjectbuilder_p.h) is
+// the only way to build a QMetaObject at run time. It relies on the builder's interface as Qt 5.15
+// ships it (addSignal, addSlot, addProperty with a notifier index, toMetaObject allocating one
+// block that stays valid until freed).
+#include "package/metabuilder.h"
+
+#include <QtCore/private/qmetaobjectbuilder_p.h>
+
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
+              "QMetaObjectBuilder is used as Qt 5.15 has it");
+
+namespace vela {
+
+const QMetaObject *buildMetaObject(const MetaDescription &description)
+{
+    QMetaObjectBuilder builder;
+    builder.setClassName(description.className);
+    builder.setSuperClass(description.superClass);
+    for (const MetaDescription::Signal &signal : description.signalList)
+        builder.addSignal(signal.signature).setParameterNames(signal.parameterNames);
+    for (const MetaDescription::Slot &slot : description.slotList) {
+        QMetaMethodBuilder method = builder.addSlot(slot.signature);
+        if (!slot.returnType.isEmpty())
+            method.setReturnType(slot.returnType);
+    }
+    for (const MetaDescription::Property &property : description.properties) {
+        QMetaPropertyBuilder built = builder.addProperty(property.name, property.type, property.notifySignal);
+        built.setWritable(property.writable);
+        built.setScriptable(true);
+        built.setStored(true);
+        built.setDesignable(true);
+    }
+    return builder.toMetaObject();
+}
+
+} // namespace vela

@@ -1,0 +1,15 @@
+// The native module of the vela package: Python classes QML uses, the application engine, values
+// QML sees as JavaScript values. It links the core library that vela_ links, so objects pass
+// between the two modules unchanged; vela_ is imported first for its classes.
+#include "package/engine.h"
+#include "package/jsvalue.h"
+#include "package/objectclass.h"
+
+PYBIND11_MODULE(_native, module)
+{
+    py::module_::import("vela_");
+    vela::importNumpy();
+    vela::registerObjectClasses(module);
+    vela::registerEngine(module);
+    vela::registerJsValues(module);
+}
