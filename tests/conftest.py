@@ -39,3 +39,26 @@ def run_scene(qml, code, env=None, timeout=60):
 
 def qml_path(name):
     return os.path.join(QML, name)
+
+
+@pytest.fixture
+def load(tmp_path):
+    """Loads QML text into a new vela.Engine whose context holds the given properties; answers
+    (engine, root)."""
+    import vela
+
+    engines = []
+
+    def load_qml(qml, **context):
+        engine = vela.Engine()
+        engines.append(engine)
+        for name, value in context.items():
+            engine.context[name] = value
+        path = tmp_path / f"scene{len(engines)}.qml"
+        path.write_text(textwrap.dedent(qml))
+        return engine, engine.load(str(path))
+
+    yield load_qml
+    for engine in engines:
+        for root in engine.root_objects():
+            root.deleteLater()

@@ -4,6 +4,7 @@
 #include "bridge/heldreferences.h"
 #include "convert/errors.h"
 #include "convert/topython.h"
+#include "convert/variant.h"
 #include "package/jsvalue.h"
 
 #include <QFileInfo>
@@ -137,8 +138,10 @@ std::string describeError(const QQmlError &error)
 
 QUrl sourceUrl(py::handle source)
 {
+    if (const VariantHolder *holder = variantHolderOf(source); holder && holder->value.userType() == QMetaType::QUrl)
+        return holder->value.toUrl();
     if (!PyUnicode_Check(source.ptr()) && !PyObject_HasAttrString(source.ptr(), "__fspath__"))
-        return source.cast<QUrl>();
+        throw py::type_error("Engine.load: expected a path, a URL string or a QUrl, got " + std::string(Py_TYPE(source.ptr())->tp_name));
     const QString text = py::str(py::module_::import("os").attr("fspath")(source)).cast<QString>();
     if (text.contains(QLatin1String("://")) || text.startsWith(QLatin1String("qrc:")))
         return QUrl(text);

@@ -1,0 +1,153 @@
+import datetime
+import pathlib
+
+import numpy as np
+import pytest
+
+import vela
+
+from conftest import qml_path, run_python
+
+ITEM = "import QtQuick 2.15\nItem { objectName: 'loaded' }\n"
+
+
+@pytest.mark.parametrize("as_source", [str, pathlib.Path, lambda p: "file://" + str(p), lambda p: vela.QUrl("file://" + str(p))])
+def test_load_answers_the_root_and_adds_it(tmp_path, as_source):
+    path = tmp_path / "item.qml"
+    path.write_text(ITEM)
+    engine = vela.Engine()
+    first = engine.load(as_source(path))
+    second = engine.load(as_source(path))
+    assert first.objectName == "loaded" and second is not first
+    assert engine.root_objects() == [first, second]
+
+
+def test_relative_paths_load_from_the_working_folder(tmp_path, monkeypatch):
+    (tmp_path / "item.qml").write_text(ITEM)
+    monkeypatch.chdir(tmp_path)
+    assert vela.Engine().load("item.qml").objectName == "loaded"
+
+
+@pytest.mark.parametrize("qml, expected", [
+    ("import QtQuick 2.15\nItem {\n    width: \n}\n", r"bad\.qml:4:1: Expected token"),
+    ("import QtQuick 2.15\nItem {\n  Rectangl { }\n}\n", r"bad\.qml:3:3: Rectangl is not a type"),
+    ("import NoSuchModule 1.0\nItem {}\n", r"bad\.qml:1:1: module \"NoSuchModule\" is not installed"),
+])
+def test_load_errors_raise_qml_error_with_every_error(tmp_path, qml, expected):
+    path = tmp_path / "bad.qml"
+    path.write_text(qml)
+    engine = vela.Engine()
+    with pytest.raises(vela.QmlError) as info:
+        engine.load(str(path))
+    assert len(info.value.errors) >= 1
+    assert info.value.errors[0].startswith(str(path) + ":")
+    import re
+    assert re.search(expected, info.value.errors[0]), info.value.errors
+    assert engine.root_objects() == []
+
+
+def test_missing_file_raises(tmp_path):
+    with pytest.raises(vela.QmlError) as info:
+        vela.Engine().load(str(tmp_path / "none.qml"))
+    assert "none.qml" in info.value.errors[0]
+
+
+def test_engine_is_a_qml_engine():
+    engine = vela.Engine()
+    assert isinstance(engine, vela.QQmlEngine)
+    engine.add_import_path("/tmp")
+    engine.add_image_provider("colors", lambda image_id, size: (np.zeros((2, 2, 4), np.uint8), (2, 2)))
+
+
+def test_context_is_a_mapping(load):
+    engine, root = load("import QtQuick 2.15\nItem { property var seen: typeof answer === 'undefined' ? 'none' : answer }\n",
+                        answer=42)
+    context = engine.context
+    assert root.seen == 42
+    assert context["answer"] == 42 and "answer" in context and len(context) == 1
+    context["answer"] = [1, 2]
+    assert root.seen == [1, 2]
+    context.update(other="x")
+    assert sorted(context) == ["answer", "other"] and context.get("missing", 5) == 5
+    del context["answer"]
+    assert "answer" not in context
+    with pytest.raises(KeyError):
+        context["answer"]
+    with pytest.raises(KeyError):
+        del context["nothing"]
+    assert vela.context(engine)["other"] == "x"
+
+
+def test_context_of_a_view_engine():
+    view = vela.QQuickView()
+    vela.context(view.engine())["greeting"] = "hello"
+    view.source = qml_path("types.qml")
+    assert vela.context(view.engine())["greeting"] == "hello"
+
+
+def test_python_lists_reach_controls_as_models(load):
+    engine, root = load("""
+        import QtQuick 2.15
+        import QtQuick.Controls 2.15
+        Item {
+            property alias combo: combo
+            ComboBox { id: combo; model: themes }
+            function total(values) { var s = 0; for (var i = 0; i < values.length; ++i) s += values[i]; return s }
+        }
+    """, themes=["Light", "Dark"])
+    assert root.combo.count == 2 and root.combo.currentText == "Light"
+    root.combo.model = vela.js(["a", "b", "c"])
+    assert root.combo.count == 3
+    assert root.total(vela.js([1, 2, 3.5])) == 6.5
+
+
+@pytest.mark.parametrize("value, expected", [
+    ([1, "a", None, True], [1, "a", None, True]),
+    ((1, (2, 3)), [1, [2, 3]]),
+    ({"a": {"b": [1]}}, {"a": {"b": [1]}}),
+    (np.array([1.5, 2.5]), [1.5, 2.5]),
+    (np.arange(3, dtype=np.int16), [0, 1, 2]),
+    (np.array([True, False]), [True, False]),
+    ([np.float32(1.5), np.int64(2)], [1.5, 2]),
+    (datetime.datetime(2024, 5, 6, 7, 8, 9), datetime.datetime(2024, 5, 6, 7, 8, 9)),
+])
+def test_js_values_cross_deeply(load, value, expected):
+    _, root = load("import QtQuick 2.15\nItem { property var held; function kind() { return Array.isArray(held) ? 'array' : typeof held } }\n")
+    root.held = vela.js(value)
+    assert root.held == expected
+    assert root.kind() == ("array" if isinstance(expected, list) else "object")
+
+
+@pytest.mark.parametrize("value, error, message", [
+    ({1: "a"}, TypeError, "dict keys must be str, not int"),
+    ([{"ok": 1}, {2: 2}], TypeError, "dict keys must be str"),
+])
+def test_js_refuses_what_javascript_cannot_hold(value, error, message):
+    with pytest.raises(error, match=message):
+        vela.js(value)
+
+
+def test_js_refuses_a_list_that_holds_itself():
+    looped = [1]
+    looped.append(looped)
+    with pytest.raises(ValueError, match="nested more than"):
+        vela.js(looped)
+
+
+def test_window_roots_load_and_show():
+    result = run_python(f"""
+        import vela
+        app = vela.QGuiApplication([])
+        engine = vela.Engine()
+        root = engine.load({qml_path('window.qml')!r})
+        vela.QTimer.single_shot(300, app.quit)
+        app.exec()
+        print(root.meta_object().class_name, root.visible, root.width, root.title)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["QQuickWindowQmlImpl", "True", "160", "window"]
+
+
+def test_engine_needs_a_gui_application():
+    result = run_python("import vela\ntry:\n    vela.Engine()\nexcept RuntimeError as e:\n    print(e)\n")
+    assert result.stdout.strip() == "Engine: create the QGuiApplication first"

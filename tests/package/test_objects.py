@@ -1,0 +1,331 @@
+import gc
+import sys
+import weakref
+
+import pytest
+
+import vela
+
+from conftest import run_python
+
+
+class Backend(vela.Object):
+    count = vela.Property(int, 0)
+    ratio = vela.Property(float, 0.5)
+    flag = vela.Property(bool, False)
+    name = vela.Property(str, "idle")
+    status = vela.Property(str, "ready", readonly=True)
+    data = vela.Property(object, None)
+    point = vela.Property("QPointF")
+    finished = vela.Signal(str, int, arguments=["label", "n"])
+
+    def __init__(self):
+        super().__init__()
+        self.calls = []
+
+    @vela.Slot(int, result=int)
+    def twice(self, n):
+        self.calls.append(n)
+        return 2 * n
+
+    @vela.Slot(object, result=object)
+    def echo(self, value):
+        return value
+
+    @vela.Slot(int)
+    def fail(self, n):
+        raise ValueError("bad size %d" % n)
+
+    def plain(self):
+        return "plain"
+
+
+SCENE = """
+import QtQuick 2.15
+Item {
+    id: root
+    property int seenCount: backend.count
+    property real seenRatio: backend.ratio
+    property bool seenFlag: backend.flag
+    property string seenName: backend.name
+    property string seenStatus: backend.status
+    property var seenData: backend.data
+    property point seenPoint: backend.point
+    property string heard: ""
+    property string caught: ""
+    Connections { target: backend; function onFinished(label, n) { root.heard = label + n } }
+    function write(name, value) { backend[name] = value }
+    function call(n) { return backend.twice(n) }
+    function echoLength(v) { return backend.echo(v).length }
+    function sum() { var s = 0; for (var i = 0; i < backend.data.length; ++i) s += backend.data[i]; return s }
+    function tryFail() { try { backend.fail(3) } catch (e) { root.caught = e.message } }
+}
+"""
+
+
+@pytest.fixture
+def scene(load):
+    backend = Backend()
+    engine, root = load(SCENE, backend=backend)
+    return backend, root
+
+
+@pytest.mark.parametrize("name, seen, value, expected", [
+    ("count", "seenCount", 7, 7),
+    ("ratio", "seenRatio", 2.25, 2.25),
+    ("flag", "seenFlag", True, True),
+    ("name", "seenName", "busy", "busy"),
+    ("status", "seenStatus", "done", "done"),
+    ("point", "seenPoint", (1.5, -2.0), (1.5, -2.0)),
+])
+def test_bindings_follow_properties_python_writes(scene, name, seen, value, expected):
+    backend, root = scene
+    setattr(backend, name, value)
+    as_python = (lambda v: tuple(v)) if name == "point" else (lambda v: v)
+    assert as_python(getattr(backend, name)) == expected
+    assert as_python(getattr(root, seen)) == expected
+
+
+def test_lists_and_dicts_reach_qml_as_arrays_and_objects(scene):
+    backend, root = scene
+    backend.data = [1, 2, 3.5]
+    assert root.sum() == 6.5
+    assert root.seenData == [1, 2, 3.5]
+    backend.data = {"a": [1, {"b": "c"}]}
+    assert root.seenData == {"a": [1, {"b": "c"}]}
+    # Python reads back the very object it wrote
+    value = {"k": 1}
+    backend.data = value
+    assert backend.data is value
+
+
+@pytest.mark.parametrize("name, value, expected", [
+    ("count", 12, 12), ("ratio", 0.25, 0.25), ("flag", True, True), ("name", "from qml", "from qml"),
+    ("data", [1, "two"], [1, "two"]),
+])
+def test_qml_writes_properties(scene, name, value, expected):
+    backend, root = scene
+    changes = []
+    getattr(backend, name + "Changed").connect(lambda: changes.append(getattr(backend, name)))
+    root.write(name, value)
+    assert getattr(backend, name) == expected
+    assert changes == [expected]
+
+
+def test_notify_only_when_the_value_changes(scene):
+    backend, _ = scene
+    counts, datas = [], []
+    backend.countChanged.connect(lambda: counts.append(backend.count))
+    backend.dataChanged.connect(lambda: datas.append(backend.data))
+    for value in (1, 1, 2, 2, 1):
+        backend.count = value
+    for value in ([1], [1], [2]):
+        backend.data = value
+    assert counts == [1, 2, 1]
+    assert datas == [[1], [2]]
+
+
+def test_readonly_property_is_not_writable_from_qml(scene, capfd):
+    backend, root = scene
+    assert backend.set_property("status", "x") is False
+    root.write("status", "x")
+    assert backend.status == "ready"
+    assert "read-only property" in capfd.readouterr().err
+
+
+def test_qml_calls_slots_and_gets_results(scene):
+    backend, root = scene
+    assert root.call(21) == 42
+    assert backend.calls == [21]
+    assert root.echoLength(["a", "b", "c"]) == 3
+
+
+def test_exception_in_slot_becomes_a_javascript_error(scene, capfd):
+    backend, root = scene
+    root.tryFail()
+    assert root.caught == "ValueError: bad size 3"
+    err = capfd.readouterr().err
+    assert "Traceback" in err and 'raise ValueError("bad size %d" % n)' in err
+    assert root.call(2) == 4  # the object goes on working
+
+
+def test_signals_reach_qml_handlers_and_python(scene):
+    backend, root = scene
+    heard = []
+    backend.finished.connect(lambda label, n: heard.append((label, n)))
+    backend.finished("done", 3)
+    assert root.heard == "done3"
+    assert heard == [("done", 3)]
+
+
+def test_an_object_is_a_qobject_and_a_python_object(scene):
+    backend, _ = scene
+    meta = backend.meta_object()
+    assert meta.class_name == "Backend"
+    assert meta.super_class.class_name == "Object"
+    assert {"count", "status", "data"} <= set(meta.properties())
+    assert "finished(QString,int)" in meta.signals() and "countChanged()" in meta.signals()
+    assert "twice(int)" in meta.methods()
+    assert backend.property("count") == 0 and backend.set_property("count", 4) and backend.count == 4
+    backend.objectName = "named"
+    assert backend.property("objectName") == "named" and "objectName" not in vars(backend)
+    backend.extra = [1]
+    assert backend.extra == [1] and vars(backend)["extra"] == [1]
+    assert backend.plain() == "plain" and backend.twice(3) == 6
+    assert isinstance(backend, vela.QObject)
+    child = vela.QObject()
+    child.objectName = "kid"
+    vela.QObject.parent.fset(child, backend)
+    assert backend.find_children("kid", True) == [child]
+    assert backend.kid is child
+
+
+@pytest.mark.parametrize("name, value, message", [
+    ("count", "seven", "while writing property 'count' (int) of Backend: got str"),
+    ("point", "nope", "while writing property 'point' (QPointF) of Backend: got str"),
+])
+def test_wrong_python_values_raise_with_a_note(scene, name, value, message):
+    backend, _ = scene
+    before = getattr(backend, name)
+    with pytest.raises((TypeError, ValueError)) as info:
+        setattr(backend, name, value)
+    assert message in "\n".join(getattr(info.value, "__notes__", []))
+    assert repr(getattr(backend, name)) == repr(before)
+
+
+def test_wrong_value_written_from_qml_leaves_the_property(load, capfd):
+    backend = Backend()
+    backend.count = 3
+    _, root = load("""
+        import QtQuick 2.15
+        Item { property bool done: false
+               Component.onCompleted: { try { backend.count = "x" } catch (e) { console.log("refused:", e.message) } done = true } }
+    """, backend=backend)
+    assert root.done and backend.count == 3
+    assert "refused:" in capfd.readouterr().err
+
+
+class Node(vela.Object):
+    other = vela.Property(Backend)
+    label = vela.Property(str, "node")
+
+
+class Derived(Backend):
+    extra = vela.Property(int, 5)
+    poked = vela.Signal()
+
+    @vela.Slot(result=str)
+    def describe(self):
+        return "%s:%d:%d" % (self.name, self.count, self.extra)
+
+
+def test_object_properties_hold_instances_of_their_class(load):
+    node, backend = Node(), Backend()
+    _, root = load("""
+        import QtQuick 2.15
+        Item { property int otherCount: node.other ? node.other.count : -1 }
+    """, node=node)
+    assert root.otherCount == -1
+    node.other = backend
+    backend.count = 8
+    assert root.otherCount == 8 and node.other is backend
+    with pytest.raises(TypeError):
+        node.other = Node()
+    node.other = None
+    assert root.otherCount == -1
+
+
+def test_subclasses_add_members_and_keep_their_bases(load):
+    derived = Derived()
+    _, root = load("""
+        import QtQuick 2.15
+        Item { property string text: derived.describe(); property int sum: derived.count + derived.extra + derived.twice(1) }
+    """, derived=derived)
+    assert root.text == "idle:0:5" and root.sum == 7
+    derived.count = 10
+    assert root.sum == 17
+    assert derived.meta_object().super_class.class_name == "Backend"
+
+
+@pytest.mark.parametrize("body, message", [
+    ("x = vela.Property(list)", "unsupported type"),
+    ("x = vela.Property('NoSuchType')", "not a Qt value type"),
+    ("x = vela.Property(Backend, Backend())", "default of an object property is None"),
+    ("s = vela.Signal(dict)", "unsupported type"),
+    ("s = vela.Signal(int, arguments=['a', 'b'])", "one argument name per type"),
+])
+def test_bad_declarations_raise_type_errors(body, message):
+    # The declaration or the class statement raises.
+    with pytest.raises(TypeError) as info:
+        exec("class Bad(vela.Object):\n    " + body, {"vela": vela, "Backend": Backend})
+    assert message in str(info.value)
+
+
+def test_default_is_converted_where_declared():
+    with pytest.raises(ValueError) as info:
+        class Bad(vela.Object):
+            x = vela.Property(int, "one")
+    assert "in the property Bad.x" in info.value.__notes__
+
+
+def test_one_declaration_belongs_to_one_class():
+    shared = vela.Property(int)
+
+    class First(vela.Object):
+        x = shared
+
+    with pytest.raises(TypeError, match="already belongs"):
+        class Second(vela.Object):
+            y = shared
+
+
+def test_property_values_hold_references_and_release_them():
+    backend = Backend()
+    value = object()
+    before = sys.getrefcount(value)
+    backend.data = value
+    assert sys.getrefcount(value) > before  # held for Python and for QML
+    backend.data = None
+    assert sys.getrefcount(value) == before
+    backend.data = [value, {"k": value}]
+    del backend
+    assert sys.getrefcount(value) == before
+
+
+def test_unreachable_cycles_through_properties_are_collected():
+    backend = Backend()
+    backend.data = [backend]
+    watch = weakref.ref(backend)
+    del backend
+    gc.collect()
+    assert watch() is None
+
+
+def test_use_after_deletion_and_from_another_thread_raise():
+    result = run_python("""
+        import threading, vela
+        app = vela.QGuiApplication([])
+        class B(vela.Object):
+            count = vela.Property(int, 1)
+        b = B()
+        errors = []
+        def other():
+            try:
+                b.count = 2
+            except RuntimeError as e:
+                errors.append(str(e))
+        t = threading.Thread(target=other); t.start(); t.join()
+        print(errors)
+        parent = vela.QObject()
+        child = B()
+        vela.QObject.parent.fset(child, parent)
+        del parent   # deletes the Qt object of child too
+        try:
+            child.count
+        except RuntimeError as e:
+            print("deleted:", e)
+    """)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert "another thread" in lines[0]
+    assert lines[1].startswith("deleted:") and "deleted" in lines[1][8:]
