@@ -1,19 +1,81 @@
 """python3 -m vela scene.qml [--style NAME] [--import-path DIR] [--screenshot out.png]
 
-Shows a QML file with the vela types available. A scene that fails to load makes the runner print
-its load errors and exit with status 1.
+Shows a QML file with the vela types available: an Item root in a view, a Window or
+ApplicationWindow root as the window it is. A scene that fails to load makes the runner print its
+load errors and exit with status 1.
 """
 import argparse
 import os
 import sys
 
+import vela
 import vela_
+
+# What a view says of a root that is a window rather than an item.
+WINDOW_ROOT = "QQuickView: invalid root object."
 
 
 def save_png(path, bgra):
     from PIL import Image
 
     Image.fromarray(bgra[..., [2, 1, 0, 3]].copy(), "RGBA").save(path)
+
+
+# Grabs a window's content into a PNG file, through QML's own item grabbing.
+GRABBER = """import QtQuick 2.15
+QtObject {
+    property bool saved: false
+    // The topmost item holds everything the window shows, an ApplicationWindow's header included.
+    function grab(item, path) {
+        while (item.parent)
+            item = item.parent
+        item.grabToImage(function(result) { saved = result.saveToFile(path) })
+    }
+}
+"""
+
+
+def show_window(app, source, import_paths, args):
+    """Shows a scene whose root is a window, made by an application engine."""
+    engine = vela.Engine()
+    for path in import_paths:
+        engine.add_import_path(path)
+    try:
+        window = engine.load(source)
+    except vela.QmlError as error:
+        for line in error.errors:
+            print(line, file=sys.stderr)
+        print("vela: %s failed to load" % args.qml, file=sys.stderr)
+        return 1
+    window.visible = True
+    if args.screenshot:
+        import tempfile
+
+        with tempfile.NamedTemporaryFile("w", suffix=".qml", delete=False) as helper:
+            helper.write(GRABBER)
+        grabber = engine.load(helper.name)
+        os.unlink(helper.name)
+
+        failed = []
+
+        def shoot():
+            grabber.grab(window.contentItem, os.path.abspath(args.screenshot))
+
+        def finish(tries=100):
+            if grabber.saved:
+                print("screenshot written to", args.screenshot)
+                app.quit()
+            elif tries:
+                vela_.QTimer.single_shot(50, lambda: finish(tries - 1))
+            else:
+                print("vela: the window could not be grabbed", file=sys.stderr)
+                failed.append(True)
+                app.quit()
+
+        vela_.QTimer.single_shot(500, shoot)
+        vela_.QTimer.single_shot(550, finish)
+        return app.exec() or (1 if failed else 0)
+    return app.exec()
 
 
 def main(argv=None):
@@ -27,11 +89,15 @@ def main(argv=None):
     if args.style:
         vela_.QQuickStyle.set_style(args.style)
     app = vela_.QGuiApplication([sys.argv[0]])
+    import_paths = [os.path.abspath(path) for path in args.import_path]
+    source = os.path.abspath(args.qml) if "://" not in args.qml else args.qml
     view = vela_.QQuickView()
-    for path in args.import_path:
-        view.engine().add_import_path(os.path.abspath(path))
-    view.source = os.path.abspath(args.qml) if "://" not in args.qml else args.qml
+    for path in import_paths:
+        view.engine().add_import_path(path)
+    view.source = source
     errors = view.errors()
+    if view.root_object() is None and any(error.endswith(WINDOW_ROOT) for error in errors):
+        return show_window(app, source, import_paths, args)
     if errors or view.root_object() is None:
         for error in errors:
             print(error, file=sys.stderr)

@@ -88,3 +88,29 @@ Row { Swatch { width: 50; height: 50 } Frame { width: 50; height: 50 } }
     # relative folders are taken from the working directory; the option may be repeated
     image = screenshot(tmp_path, scene, "--import-path", "first", "--import-path", "second", cwd=tmp_path)
     assert image.getpixel((25, 25)) == (0, 255, 0) and image.getpixel((75, 25)) == (0, 0, 255)
+
+
+@pytest.mark.parametrize("loop", ["basic", "threaded"])
+def test_window_roots_are_shown_as_their_own_windows(tmp_path, loop, monkeypatch):
+    monkeypatch.setenv("QSG_RENDER_LOOP", loop)
+    image = screenshot(tmp_path, qml_path("window.qml"))
+    assert image.size == (160, 120)
+    assert image.getpixel((80, 60)) == (0, 128, 0)
+
+
+def test_application_window_roots_with_controls(tmp_path):
+    scene = write(tmp_path / "app.qml", """import QtQuick 2.15
+import QtQuick.Controls 2.15
+ApplicationWindow { width: 120; height: 80; visible: true
+    header: Rectangle { height: 20; color: "red" }
+    Rectangle { anchors.fill: parent; color: "blue" } }
+""")
+    image = screenshot(tmp_path, scene)
+    assert image.getpixel((60, 10)) == (255, 0, 0) and image.getpixel((60, 50)) == (0, 0, 255)
+
+
+def test_broken_window_scene_reports_its_errors(tmp_path):
+    scene = write(tmp_path / "broken.qml", "import QtQuick.Window 2.15\nWindow { visible: true; Nope { } }\n")
+    result = run(scene)
+    assert result.returncode == 1
+    assert "broken.qml:2:25: Nope is not a type" in result.stderr
