@@ -108,3 +108,32 @@ def test_controls_are_wired_to_python(tmp_path):
 def test_worker_steps_reach_the_ui(tmp_path):
     out, _, report = run("worker.py", tmp_path, "report['text'] = root.text")
     assert "steps shown: 5" in out and report == {"text": "done: 5"}
+
+
+def test_backend_window_calls_binds_and_writes_python(tmp_path):
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
+    code = textwrap.dedent(f"""
+        import runpy, sys
+        sys.path.insert(0, {EXAMPLES!r})
+        import _run, vela_
+        def run(app):
+            scope = sys._getframe(1).f_globals
+            window, tally = scope["window"], scope["tally"]
+            def press():
+                for _ in range(5):
+                    window.addButton.clicked()
+                print(tally.total, tally.history, tally.status, "|", window.message.text, "|",
+                      window.historyView.count, [round(c * 255) for c in window.message.color])
+                app.quit()
+            vela_.QTimer.single_shot(300, press)
+            return app.exec()
+        _run.run = run
+        sys.argv = ["backend.py"]
+        runpy.run_path("backend.py", run_name="__main__")
+    """)
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120, env=env,
+                            cwd=EXAMPLES)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == ("20 [5, 5, 5, 5] 4 additions | ValueError: the total may not pass 20 | 4 "
+                                     "[176, 58, 42, 255]")  # the warning colour, set by the QML handler of the Python signal
+    assert "raise ValueError" in result.stderr  # the traceback is printed
