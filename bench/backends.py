@@ -15,6 +15,7 @@ PROVIDER_QML = ("Image { width: %d; height: %d; cache: false; property int n: 0\
 class Vela:
     name = "vela_"
     read_int = "root.count"
+    read_seen = "root.seen"
     write_int = "root.count = 5"
     read_geometry = "root.spot; root.area"
     call_add = "root.add(1, 2)"
@@ -82,6 +83,24 @@ class Vela:
         root.painter = paint
         return view, root.update
 
+    def backend_scene(self, path):
+        import vela
+
+        class Backend(vela.Object):
+            count = vela.Property(int, 0)
+
+            @vela.Slot(int, result=int)
+            def twice(self, n):
+                return 2 * n
+
+        backend = Backend()
+        view = self.vela.QQuickView()
+        vela.context(view.engine())["backend"] = backend
+        view.source = path
+        root = view.root_object()
+        return view, root, backend, lambda name, n: getattr(root, name)(n)
+
+
     def hold(self, root, held, callables):
         for f in callables:
             root.ping.connect(f)
@@ -108,6 +127,7 @@ class Vela:
 class _PeerBase:
     """What PyQt5 and PySide2 share: both are bindings of the same Qt classes."""
     read_int = "read('count')"
+    read_seen = "read('seen')"
     write_int = "write('count', 5)"
     read_geometry = "read('spot'); read('area')"
 
@@ -207,6 +227,39 @@ class _PeerBase:
         root.draw = paint
         return view, root.update
 
+    def backend_scene(self, path):
+        """A Python object with an int property and a slot, the idiomatic way, as a context property."""
+        QtCore = self.QtCore
+        Property, Signal, Slot = self.property_api
+
+        class Backend(QtCore.QObject):
+            countChanged = Signal()
+
+            def __init__(self):
+                super().__init__()
+                self._count = 0
+
+            def get_count(self):
+                return self._count
+
+            def set_count(self, value):
+                if value != self._count:
+                    self._count = value
+                    self.countChanged.emit()
+
+            count = Property(int, get_count, set_count, notify=countChanged)
+
+            @Slot(int, result=int)
+            def twice(self, n):
+                return 2 * n
+
+        backend = Backend()
+        view = self.QtQuick.QQuickView()
+        view.rootContext().setContextProperty("backend", backend)
+        view.setSource(QtCore.QUrl.fromLocalFile(path))
+        root = view.rootObject()
+        return view, root, backend, self.qml_caller(root)
+
     def hold(self, root, held, callables):
         for f in callables:
             root.ping.connect(f)
@@ -250,6 +303,15 @@ class PyQt5(_PeerBase):
         QtCore = self.QtCore
         QtCore.QMetaObject.invokeMethod(root, "pingMany", QtCore.Q_ARG(QtCore.QVariant, count))
 
+    @property
+    def property_api(self):
+        return self.QtCore.pyqtProperty, self.QtCore.pyqtSignal, self.QtCore.pyqtSlot
+
+    def qml_caller(self, root):
+        QtCore = self.QtCore
+        return lambda name, n: QtCore.QMetaObject.invokeMethod(
+            root, name, QtCore.Q_RETURN_ARG(QtCore.QVariant), QtCore.Q_ARG(QtCore.QVariant, n))
+
     def bits(self, image):
         pointer = image.constBits()
         pointer.setsize(image.sizeInBytes())
@@ -284,6 +346,13 @@ class PySide2(_PeerBase):
 
     def emit_pings(self, root, count):
         root.pingMany(count)
+
+    @property
+    def property_api(self):
+        return self.QtCore.Property, self.QtCore.Signal, self.QtCore.Slot
+
+    def qml_caller(self, root):
+        return lambda name, n: getattr(root, name)(n)
 
     def bits(self, image):
         return image.constBits()

@@ -24,7 +24,7 @@ PEERS = BACKENDS[1:]
 # A Python paint on the threaded render loop's render thread needs the interpreter lock, which
 # PySide2's grabWindow keeps while it waits for that thread; the paint workloads therefore run on
 # the basic render loop, for every backend alike.
-GROUPS = [(["micro", "signal", "images", "streaming", "memory"], {}),
+GROUPS = [(["micro", "signal", "images", "streaming", "memory", "python_backend"], {}),
           (["polygon"], {"QSG_RENDER_LOOP": "basic"})]
 
 # key, what is measured, unit, scale, reference key, reference label
@@ -34,6 +34,9 @@ ROWS = [
     ("read_geometry", "read a `point` and a `rect` property", "µs", 1e6, None, None),
     ("call_add", "call QML `add(1, 2)`, take the result", "µs", 1e6, None, None),
     ("signal_delivery", "QML emits `ping(int)` to a Python callable, per emission", "µs", 1e6, None, None),
+    ("binding_follow", "a QML binding follows a Python property Python changes, per change", "µs", 1e6, None, None),
+    ("qml_calls_slot", "QML calls a Python slot returning an int, per call", "µs", 1e6, None, None),
+    ("qml_writes_property", "QML writes a Python property, per write", "µs", 1e6, None, None),
     ("array_to_image", "(1080, 1920, 4) uint8 array → QImage", "ms", 1e3, "numpy_copy", "numpy copy"),
     ("image_to_array", "QImage → new array", "ms", 1e3, "numpy_copy", "numpy copy"),
     ("frame", "1920×1080 RGB frame streamed into a full-window item (peers: `QQuickPaintedItem`)", "ms/frame",

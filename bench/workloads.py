@@ -204,6 +204,44 @@ def streaming(backend):
     return result
 
 
+BACKEND_QML = """Item {
+    property int seen: backend.count
+    function callMany(n) { var s = 0; for (var i = 0; i < n; ++i) s += backend.twice(i); return s }
+    function writeMany(n) { for (var i = 1; i <= n; ++i) backend.count = i; return backend.count }
+}
+"""
+
+
+def python_backend(backend):
+    """QML using a Python object: a binding following its property as Python changes it, QML
+    calling its slot, QML writing its property; each per operation."""
+    view, root, obj, call = backend.backend_scene(write_qml(BACKEND_QML))
+    count = 1000 if QUICK else 20000
+    namespace = backend.namespace(root)
+    base = [0]
+
+    def follow():
+        base[0] += count
+        for value in range(base[0] + 1, base[0] + count + 1):
+            obj.count = value
+        return eval(backend.read_seen, namespace)
+
+    def followed(seen):
+        expect(seen, base[0] + count, "the binding's value after Python's writes")
+
+    def check_calls(total):
+        expect(total, count * (count - 1), "sum of the slot's results")
+
+    def check_writes(result):
+        expect((result, obj.count, eval(backend.read_seen, namespace)), (count, count, count),
+               "the property QML wrote, read back by QML, Python and the binding")
+    return {
+        "binding_follow": per_call(follow, repeat=5, check=followed) / count,
+        "qml_calls_slot": per_call(lambda: call("callMany", count), repeat=5, check=check_calls) / count,
+        "qml_writes_property": per_call(lambda: call("writeMany", count), repeat=5, check=check_writes) / count,
+    }
+
+
 def resident_bytes():
     with open("/proc/self/statm") as f:
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
@@ -239,7 +277,7 @@ def startup(backend):
 
 
 WORKLOADS = {"micro": micro, "signal": signal_delivery, "images": images, "polygon": polygon,
-             "streaming": streaming, "memory": memory, "startup": startup}
+             "streaming": streaming, "memory": memory, "python_backend": python_backend, "startup": startup}
 
 
 def main(argv):

@@ -7,16 +7,19 @@
 #include "convert/errors.h"
 #include "convert/internals.h"
 #include "convert/topython.h"
+#include "convert/readers.h"
 #include "convert/tovariant.h"
 #include "package/jsvalue.h"
 #include "package/metabuilder.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QtQml/qqmlprivate.h>
 
 #include <array>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -245,6 +248,7 @@ ObjectClass *defineClass(py::handle cls)
         const py::tuple declared = function.attr("_vela_slot");
         MethodSpec method;
         method.name = QByteArray::fromStdString(name);
+        method.pythonName = py::reinterpret_steal<py::object>(PyUnicode_InternFromString(method.name.constData()));
         method.isSignal = false;
         withNote([&] {
             for (py::handle spec : py::tuple(declared[0]))
@@ -758,11 +762,24 @@ void PythonObject::emitSignal(const MethodSpec &method, void **argv)
 
 namespace {
 
+// Arguments and results of the common types cross without a QVariant, as the conversions by type
+// id would convert them.
 py::object fromQt(const MemberType &type, void *address)
 {
     switch (type.kind) {
     case MemberType::Value:
-        return toPython(type.typeId, QVariant(type.typeId, address));
+        switch (type.typeId) {
+        case QMetaType::Int:
+            return py::reinterpret_steal<py::object>(PyLong_FromLong(*static_cast<const int *>(address)));
+        case QMetaType::Double:
+            return py::reinterpret_steal<py::object>(PyFloat_FromDouble(*static_cast<const double *>(address)));
+        case QMetaType::Bool:
+            return py::bool_(*static_cast<const bool *>(address));
+        case QMetaType::QString:
+            return pyFrom(*static_cast<const QString *>(address));
+        default:
+            return toPython(type.typeId, QVariant(type.typeId, address));
+        }
     case MemberType::Any: {
         const auto &value = *static_cast<const QVariant *>(address);
         return toPython(value.userType(), value);
@@ -775,10 +792,34 @@ py::object fromQt(const MemberType &type, void *address)
     return py::none();
 }
 
+bool simpleResult(const MemberType &type, py::handle value, void *target)
+{
+    PyObject *v = value.ptr();
+    if (type.typeId == QMetaType::Int && PyLong_CheckExact(v)) {
+        int overflow = 0;
+        const long n = PyLong_AsLongAndOverflow(v, &overflow);
+        if (overflow || n < INT_MIN || n > INT_MAX)
+            return false;
+        *static_cast<int *>(target) = int(n);
+        return true;
+    }
+    if (type.typeId == QMetaType::Double && PyFloat_CheckExact(v)) {
+        *static_cast<double *>(target) = PyFloat_AS_DOUBLE(v);
+        return true;
+    }
+    if (type.typeId == QMetaType::Bool && PyBool_Check(v)) {
+        *static_cast<bool *>(target) = v == Py_True;
+        return true;
+    }
+    return false;
+}
+
 void toQt(const MemberType &type, py::handle value, void *target)
 {
     switch (type.kind) {
     case MemberType::Value: {
+        if (simpleResult(type, value, target))
+            break;
         const QVariant converted = toVariant(type.typeId, value);
         QMetaType::destruct(type.typeId, target);
         QMetaType::construct(type.typeId, target, converted.constData());
@@ -812,12 +853,20 @@ void PythonObject::callSlot(const MethodSpec &method, void **argv)
     withInterpreter([&] {
         try {
             CallbackScope scope;
-            py::object self = pythonSelf();
-            py::tuple arguments(method.parameters.size());
-            for (size_t i = 0; i < method.parameters.size(); ++i)
-                arguments[i] = fromQt(method.parameters[i], argv[i + 1]);
-            const py::object function = self.attr(py::str(method.name.constData(), size_t(method.name.size())));
-            const py::object result = py::reinterpret_steal<py::object>(PyObject_Call(function.ptr(), arguments.ptr(), nullptr));
+            const py::object self = pythonSelf();
+            const size_t count = method.parameters.size();
+            QVarLengthArray<py::object, 8> arguments{};
+            arguments.resize(int(count));
+            QVarLengthArray<PyObject *, 9> stack{};
+            stack.resize(int(count + 1));
+            stack[0] = self.ptr();
+            for (size_t i = 0; i < count; ++i) {
+                arguments[int(i)] = fromQt(method.parameters[i], argv[i + 1]);
+                stack[int(i + 1)] = arguments[int(i)].ptr();
+            }
+            // Looked up on the instance at each call, as Python would: a subclass may override it.
+            const py::object result = py::reinterpret_steal<py::object>(
+                PyObject_VectorcallMethod(method.pythonName.ptr(), stack.data(), count + 1, nullptr));
             if (!result)
                 throw py::error_already_set();
             if (method.result.kind != MemberType::None && argv[0])

@@ -42,6 +42,7 @@ struct PropertySpec {
 
 struct MethodSpec {
     QByteArray name;
+    py::object pythonName; // interned, for calls
     bool isSignal;
     std::vector<MemberType> parameters;
     MemberType result;
