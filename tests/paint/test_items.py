@@ -122,13 +122,13 @@ def test_destroying_the_item_releases_the_painter():
 def test_refusal_from_qml_is_printed_and_the_loop_goes_on():
     result = run_scene("pictures.qml", """
         root.held = None
-        root.find_children("assign", True)[0].start()
-        vela_.QTimer.single_shot(100, app.quit)
+        assign = root.find_children("assign", True)[0]
+        assign.triggered.connect(lambda: vela_.QTimer.single_shot(0, app.quit))  # QML's handler runs first
+        assign.start()
         print("exit", app.exec())
         with_callable = print
         root.held = with_callable
-        root.find_children("assign", True)[0].start()
-        vela_.QTimer.single_shot(100, app.quit)
+        assign.start()
         app.exec()
         print(root.plot.painter is print)
     """)
