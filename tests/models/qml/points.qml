@@ -22,7 +22,7 @@ Item {
             var out = []
             for (var i = 0; i < contentItem.children.length; ++i) {
                 var item = contentItem.children[i]
-                if (item.visible && item.r !== undefined && item.c !== undefined)
+                if (item.r !== undefined && item.y + item.height > contentY && item.y < contentY + height)  // on screen
                     out.push([item.r, item.c, item.text])
             }
             out.sort(function (a, b) { return a[0] - b[0] || a[1] - b[1] })
