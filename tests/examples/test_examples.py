@@ -108,3 +108,17 @@ def test_controls_are_wired_to_python(tmp_path):
 def test_worker_steps_reach_the_ui(tmp_path):
     out, _, report = run("worker.py", tmp_path, "report['text'] = root.text")
     assert "steps shown: 5" in out and report == {"text": "done: 5"}
+
+
+def test_models_show_files_and_a_million_points(tmp_path):
+    out, shots, report = run("models.py", tmp_path, """
+        report["files"] = [root.fileList.itemAtIndex(i).text for i in range(root.fileList.count)]
+        report["rows"] = [root.table.rows, root.table.columns]
+        root.fileList.itemAtIndex(1).clicked()
+    """)
+    assert report == {"files": ["a.png  120 kB", "b.png  64 kB", "c.png  7 kB"], "rows": [1_000_000, 3]}
+    assert "b.png: size is now 65" in out
+    a = shots[-1].astype(int)
+    assert a.shape == (400, 640, 4)
+    ink = (a[:, 210:, :3] < 100).all(axis=-1)
+    assert ink[40:, :].sum() > 200  # the table's numbers and labels
