@@ -11,3 +11,4 @@ from vela_ import types  # noqa: E402,F401
 from ._native import (  # noqa: E402,F401
     Context, Engine, Property, QmlError, Signal, context, js, register_singleton, register_type)
 from ._object import Object, Slot  # noqa: E402,F401
+from ._native import ArrayModel, ListModel  # noqa: E402,F401

@@ -1,7 +1,9 @@
 """The native module of the vela package."""
-from collections.abc import Iterator
+from collections.abc import Iterable, Iterator
 from os import PathLike
-from typing import Any, overload
+from typing import Any, SupportsIndex, overload
+
+import numpy
 
 import vela_
 
@@ -62,3 +64,54 @@ def js(value: Any) -> vela_.Variant:
 def define_class(cls: type, /) -> None: ...
 def register_type(cls: type, uri: str, major: int, minor: int, name: str | None = None) -> int: ...
 def register_singleton(object: vela_.QObject, uri: str, major: int, minor: int, name: str) -> int: ...
+
+# Models for QML views.
+
+class ListModel(vela_.QObject):
+    """A list model of dict rows for ListView, GridView, Repeater, ComboBox (textRole) and TableView.
+    Roles come from roles or from the first row's keys; a row lacking a role gives None in Python and
+    undefined in QML; keys that are not roles are dropped. Values convert as js() converts them."""
+    def __init__(self, rows: Iterable[dict[str, Any]] = (), roles: Iterable[str] | None = None) -> None: ...
+    @property
+    def roles(self) -> list[str]: ...
+    changed: vela_.types.Signal
+    """(row: int, role: str): a delegate set a value (model.<role> = value in QML)."""
+    def __len__(self) -> int: ...
+    @overload
+    def __getitem__(self, index: SupportsIndex, /) -> dict[str, Any]: ...
+    @overload
+    def __getitem__(self, index: slice, /) -> list[dict[str, Any]]: ...
+    @overload
+    def __setitem__(self, index: SupportsIndex, row: dict[str, Any], /) -> None: ...
+    @overload
+    def __setitem__(self, index: slice, rows: Iterable[dict[str, Any]], /) -> None: ...
+    def __delitem__(self, index: SupportsIndex | slice, /) -> None: ...
+    def append(self, row: dict[str, Any]) -> None: ...
+    def extend(self, rows: Iterable[dict[str, Any]]) -> None: ...
+    def insert(self, index: SupportsIndex, row: dict[str, Any]) -> None: ...
+    def pop(self, index: SupportsIndex = -1) -> dict[str, Any]: ...
+    def clear(self) -> None: ...
+    def set(self, row: SupportsIndex, role: str, value: Any) -> None:
+        """Sets one value; KeyError for a role the model does not have."""
+    def move(self, src: int, dst: int, count: int = 1) -> None:
+        """Moves count rows from src to dst, counted in the rows that remain once they are taken out."""
+
+class ArrayModel(vela_.QObject):
+    """A model over a numpy array, read in place: a structured array's fields are roles and table
+    columns; a 1-D or 2-D plain array has columns 0…n-1 (roles c0… in a ListView, display in a
+    TableView). Booleans, integers, floats and fixed-length strings."""
+    def __init__(self, array: numpy.ndarray[Any, Any]) -> None: ...
+    @property
+    def array(self) -> numpy.ndarray[Any, Any]:
+        """The array the model holds (not a copy)."""
+    @property
+    def columns(self) -> list[str]: ...
+    def __len__(self) -> int: ...
+    def update(self, index: SupportsIndex | slice, values: Any) -> None:
+        """Writes values into array[index] and repaints those rows."""
+    def set_array(self, array: numpy.ndarray[Any, Any]) -> None:
+        """Takes another array with the same columns; rows change at the end when the length does."""
+    def append(self, rows: Any) -> None:
+        """Appends rows (one row, or an array of them) to a new array the model then holds."""
+    def refresh(self) -> None:
+        """Repaints every row after the array was changed in place."""

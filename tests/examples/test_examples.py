@@ -137,3 +137,16 @@ def test_backend_window_calls_binds_and_writes_python(tmp_path):
     assert result.stdout.strip() == ("20 [5, 5, 5, 5] 4 additions | ValueError: the total may not pass 20 | 4 "
                                      "[176, 58, 42, 255]")  # the warning colour, set by the QML handler of the Python signal
     assert "raise ValueError" in result.stderr  # the traceback is printed
+
+def test_models_show_files_and_a_million_points(tmp_path):
+    out, shots, report = run("models.py", tmp_path, """
+        report["files"] = [root.fileList.itemAtIndex(i).text for i in range(root.fileList.count)]
+        report["rows"] = [root.table.rows, root.table.columns]
+        root.fileList.itemAtIndex(1).clicked()
+    """)
+    assert report == {"files": ["a.png  120 kB", "b.png  64 kB", "c.png  7 kB"], "rows": [1_000_000, 3]}
+    assert "b.png: size is now 65" in out
+    a = shots[-1].astype(int)
+    assert a.shape == (400, 640, 4)
+    ink = (a[:, 210:, :3] < 100).all(axis=-1)
+    assert ink[40:, :].sum() > 200  # the table's numbers and labels

@@ -1,0 +1,497 @@
+// vela.ListModel: rows of dicts that QML views show and edit. The values are kept as Qt values, one
+// per role, so views read them on the GUI thread without the interpreter; Python reads build
+// dicts from them.
+#include "models/models.h"
+
+#include "bridge/casters.h"
+#include "convert/carried.h"
+#include "convert/errors.h"
+#include "convert/topython.h"
+#include "package/jsvalue.h"
+
+#include <QAbstractListModel>
+#include <QJSValue>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+#include <vector>
+
+namespace vela {
+
+class ListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // One value per role, in the order of roles(); an invalid value where the row lacks the role.
+    using Row = QVector<QVariant>;
+
+    ListModel();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // What Python calls, with the interpreter lock held. Indexes are checked by the caller.
+    const QStringList &roles() const { return roles_; }
+    const std::vector<Carried> &roleKeys() const { return roleKeys_; }
+    void setRoles(const QStringList &roles, std::vector<Carried> keys);
+    int size() const { return int(rows_.size()); }
+    const Row &row(int index) const { return rows_[size_t(index)]; }
+    void insertRange(int at, std::vector<Row> rows);
+    void removeRange(int first, int count);
+    void replaceRow(int index, Row row);
+    void setValue(int index, int role, QVariant value);
+    void moveRange(int source, int destination, int count);
+
+Q_SIGNALS:
+    // A delegate changed a value (model.<role> = value in QML).
+    void changed(int row, const QString &role);
+
+private:
+    // Set while rows are being inserted, removed or moved: a handler of the about-to signals that
+    // changed the rows again would leave the announced positions wrong.
+    class Restructuring;
+    void requireSettled() const;
+
+    QStringList roles_;
+    std::vector<Carried> roleKeys_; // the role names as Python str, for reading dicts
+    std::vector<Row> rows_;
+    bool restructuring_ = false;
+};
+
+
+namespace {
+
+// Values of different types never compare equal here: QVariant would convert one to the other's
+// type, which for a Python value runs Python code.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    return a.userType() == b.userType() && a == b;
+}
+
+} // namespace
+
+class ListModel::Restructuring {
+public:
+    explicit Restructuring(ListModel &model) : model_(model)
+    {
+        model_.requireSettled();
+        model_.restructuring_ = true;
+    }
+    ~Restructuring() { model_.restructuring_ = false; }
+    Restructuring(const Restructuring &) = delete;
+    Restructuring &operator=(const Restructuring &) = delete;
+
+private:
+    ListModel &model_;
+};
+
+ListModel::ListModel()
+{
+    // QML must never take the model for its own: its Python wrapper deletes it.
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+}
+
+void ListModel::requireSettled() const
+{
+    if (restructuring_)
+        throw std::runtime_error("ListModel: the rows cannot change while a change of them is being announced");
+}
+
+int ListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : size();
+}
+
+QVariant ListModel::data(const QModelIndex &index, int role) const
+{
+    const int column = role - Qt::UserRole;
+    if (index.parent().isValid() || index.column() != 0 || index.row() < 0 || index.row() >= size() || column < 0
+        || column >= roles_.size())
+        return QVariant();
+    return rows_[size_t(index.row())][column];
+}
+
+bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const int column = role - Qt::UserRole;
+    if (restructuring_ || index.parent().isValid() || index.column() != 0 || index.row() < 0 || index.row() >= size()
+        || column < 0 || column >= roles_.size())
+        return false;
+    // A JavaScript array or object is kept as the Qt list or map it holds: it must outlive its engine.
+    QVariant stored = value.userType() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+    QVariant &cell = rows_[size_t(index.row())][column];
+    if (sameValue(cell, stored))
+        return true;
+    cell = std::move(stored);
+    Q_EMIT dataChanged(index, index, {role});
+    Q_EMIT changed(index.row(), roles_[column]);
+    return true;
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
+{
+    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
+}
+
+QHash<int, QByteArray> ListModel::roleNames() const
+{
+    QHash<int, QByteArray> names;
+    for (int i = 0; i < roles_.size(); ++i)
+        names.insert(Qt::UserRole + i, roles_[i].toUtf8());
+    return names;
+}
+
+void ListModel::setRoles(const QStringList &roles, std::vector<Carried> keys)
+{
+    roles_ = roles;
+    roleKeys_ = std::move(keys);
+}
+
+void ListModel::insertRange(int at, std::vector<Row> rows)
+{
+    if (rows.empty())
+        return;
+    {
+        Restructuring restructuring(*this);
+        beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
+        rows_.insert(rows_.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    }
+    endInsertRows();
+}
+
+void ListModel::removeRange(int first, int count)
+{
+    if (count <= 0)
+        return;
+    {
+        Restructuring restructuring(*this);
+        beginRemoveRows(QModelIndex(), first, first + count - 1);
+        rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+    }
+    endRemoveRows();
+}
+
+void ListModel::replaceRow(int index, Row row)
+{
+    requireSettled();
+    Row &current = rows_[size_t(index)];
+    QVector<int> changedRoles;
+    for (int i = 0; i < row.size(); ++i)
+        if (!sameValue(current[i], row[i]))
+            changedRoles.append(Qt::UserRole + i);
+    current = std::move(row);
+    if (!changedRoles.isEmpty())
+        Q_EMIT dataChanged(this->index(index), this->index(index), changedRoles);
+}
+
+void ListModel::setValue(int index, int role, QVariant value)
+{
+    requireSettled();
+    QVariant &cell = rows_[size_t(index)][role];
+    if (sameValue(cell, value))
+        return;
+    cell = std::move(value);
+    Q_EMIT dataChanged(this->index(index), this->index(index), {Qt::UserRole + role});
+}
+
+void ListModel::moveRange(int source, int destination, int count)
+{
+    if (count <= 0 || source == destination)
+        return;
+    {
+        Restructuring restructuring(*this);
+        // Qt names the destination by the row it goes before, counted in the rows before the move.
+        beginMoveRows(QModelIndex(), source, source + count - 1, QModelIndex(),
+                      destination > source ? destination + count : destination);
+        const auto first = rows_.begin() + source;
+        if (destination > source)
+            std::rotate(first, first + count, first + count + (destination - source));
+        else
+            std::rotate(rows_.begin() + destination, first, first + count);
+    }
+    endMoveRows();
+}
+
+namespace {
+
+using Row = ListModel::Row;
+
+std::string typeName(py::handle object) { return Py_TYPE(object.ptr())->tp_name; }
+
+// Index arithmetic as a Python list does it: negative indexes count from the end.
+int checkedIndex(const ListModel &model, Py_ssize_t index, const char *what)
+{
+    const Py_ssize_t size = model.size();
+    if (index < 0)
+        index += size;
+    if (index < 0 || index >= size)
+        throw py::index_error(std::string("ListModel ") + what + "index out of range");
+    return int(index);
+}
+
+int roleIndex(const ListModel &model, const QString &role)
+{
+    const int index = model.roles().indexOf(role);
+    if (index < 0)
+        throw py::key_error("ListModel has no role " + std::string(py::repr(py::cast(role))));
+    return index;
+}
+
+// The roles a model without any takes from its first row: the row's keys, in their order.
+void adoptRoles(ListModel &model, py::handle row)
+{
+    QStringList roles;
+    std::vector<Carried> keys;
+    for (auto [key, value] : py::reinterpret_borrow<py::dict>(row)) {
+        if (!PyUnicode_Check(key.ptr()))
+            throw py::type_error("ListModel: role names must be str, not " + typeName(key));
+        roles.append(key.cast<QString>());
+        keys.emplace_back(py::reinterpret_borrow<py::object>(key));
+    }
+    model.setRoles(roles, std::move(keys));
+}
+
+// The values of a dict, one per role; position names the row in messages.
+Row toRow(ListModel &model, py::handle value, Py_ssize_t position)
+{
+    if (!PyDict_Check(value.ptr()))
+        throw py::type_error("ListModel: row " + std::to_string(position) + " must be a dict, not " + typeName(value));
+    if (model.roles().isEmpty() && model.size() == 0)
+        adoptRoles(model, value);
+    const auto &keys = model.roleKeys();
+    Row row(int(keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        PyObject *item = PyDict_GetItemWithError(value.ptr(), keys[i].ref().ptr());
+        if (item)
+            row[int(i)] = withNote([&] { return jsVariant(item); }, [&] {
+                return "in ListModel row " + std::to_string(position) + ", role " + model.roles()[int(i)].toStdString();
+            });
+        else if (PyErr_Occurred())
+            throw py::error_already_set();
+    }
+    return row;
+}
+
+// Converts every row before the model changes, so a bad row leaves it as it was.
+std::vector<Row> toRows(ListModel &model, py::handle iterable, Py_ssize_t firstPosition)
+{
+    std::vector<Row> rows;
+    if (PyList_Check(iterable.ptr()) || PyTuple_Check(iterable.ptr()))
+        rows.reserve(size_t(PySequence_Fast_GET_SIZE(iterable.ptr())));
+    for (py::handle value : py::iter(iterable))
+        rows.push_back(toRow(model, value, firstPosition + Py_ssize_t(rows.size())));
+    return rows;
+}
+
+// The Python form of a stored value: JavaScript arrays and objects (Qt lists and maps) come back as
+// lists and dicts, deeply, as jsVariant made them.
+py::object toPython(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return py::none();
+    case QMetaType::QVariantList: {
+        const QVariantList items = value.toList();
+        py::list list(size_t(items.size()));
+        for (int i = 0; i < items.size(); ++i)
+            list[size_t(i)] = toPython(items[i]);
+        return std::move(list);
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap items = value.toMap();
+        py::dict dict;
+        for (auto item = items.cbegin(); item != items.cend(); ++item)
+            dict[pyFrom(item.key())] = toPython(item.value());
+        return std::move(dict);
+    }
+    default:
+        return vela::toPython(value.userType(), value);
+    }
+}
+
+py::dict rowToPython(const ListModel &model, int index)
+{
+    const Row &row = model.row(index);
+    py::dict dict;
+    for (int i = 0; i < row.size(); ++i)
+        dict[model.roleKeys()[size_t(i)].ref()] = toPython(row[i]);
+    return dict;
+}
+
+// Runs a change: errors raised by Python code that its signals ran reach the caller.
+template <class Fn>
+void announcing(Fn &&change)
+{
+    CallbackErrors errors;
+    change();
+    errors.rethrow();
+}
+
+Py_ssize_t sliceLength(const ListModel &model, const py::slice &slice, Py_ssize_t &start, Py_ssize_t &stop,
+                                 Py_ssize_t &step)
+{
+    Py_ssize_t length = 0;
+    if (!slice.compute(model.size(), &start, &stop, &step, &length))
+        throw py::error_already_set();
+    return length;
+}
+
+void deleteSlice(ListModel &model, const py::slice &slice)
+{
+    Py_ssize_t start, stop, step;
+    const Py_ssize_t length = sliceLength(model, slice, start, stop, step);
+    if (length == 0)
+        return;
+    // The rows go in runs of neighbours, the last run first, so each removal is announced once.
+    std::vector<int> indexes;
+    for (Py_ssize_t i = 0; i < length; ++i)
+        indexes.push_back(int(start + i * step));
+    std::sort(indexes.begin(), indexes.end());
+    announcing([&] {
+        size_t end = indexes.size();
+        while (end > 0) {
+            size_t begin = end - 1;
+            while (begin > 0 && indexes[begin - 1] + 1 == indexes[begin])
+                --begin;
+            model.removeRange(indexes[begin], int(end - begin));
+            end = begin;
+        }
+    });
+}
+
+void assignSlice(ListModel &model, const py::slice &slice, py::handle values)
+{
+    Py_ssize_t start, stop, step;
+    const Py_ssize_t length = sliceLength(model, slice, start, stop, step);
+    std::vector<Row> rows = toRows(model, values, start);
+    const Py_ssize_t count = Py_ssize_t(rows.size());
+    if (step != 1 && count != length)
+        throw py::value_error("attempt to assign sequence of size " + std::to_string(count) + " to extended slice of size "
+                              + std::to_string(length));
+    announcing([&] {
+        const Py_ssize_t replaced = std::min(count, length);
+        for (Py_ssize_t i = 0; i < replaced; ++i)
+            model.replaceRow(int(start + i * step), std::move(rows[size_t(i)]));
+        if (count > length)
+            model.insertRange(int(start + length), std::vector<Row>(std::make_move_iterator(rows.begin() + length),
+                                                                   std::make_move_iterator(rows.end())));
+        else
+            model.removeRange(int(start + count), int(length - count));
+    });
+}
+
+py::list slicedRows(const ListModel &model, const py::slice &slice)
+{
+    Py_ssize_t start, stop, step;
+    const Py_ssize_t length = sliceLength(model, slice, start, stop, step);
+    py::list list(length);
+    for (Py_ssize_t i = 0; i < length; ++i)
+        list[size_t(i)] = rowToPython(model, int(start + i * step));
+    return list;
+}
+
+void move(ListModel &model, Py_ssize_t source, Py_ssize_t destination, Py_ssize_t count)
+{
+    const Py_ssize_t size = model.size();
+    if (count < 0)
+        throw py::value_error("ListModel.move: count must not be negative, got " + std::to_string(count));
+    if (source < 0 || source + count > size)
+        throw py::index_error("ListModel.move: rows " + std::to_string(source) + " to " + std::to_string(source + count - 1)
+                              + " are not all among the " + std::to_string(size) + " rows");
+    if (destination < 0 || destination > size - count)
+        throw py::index_error("ListModel.move: destination " + std::to_string(destination) + " is outside 0 to "
+                              + std::to_string(size - count));
+    announcing([&] { model.moveRange(int(source), int(destination), int(count)); });
+}
+
+} // namespace
+
+void registerListModel(py::module_ &module)
+{
+    wrapperClass<ListModel, QObject>(module, "ListModel",
+                                     "A list model of dict rows for QML views; roles from roles or the first row's keys.")
+        .def(py::init([](py::handle rows, py::object roles) {
+                 auto model = ObjectPtr<ListModel>::owning(new ListModel);
+                 if (!roles.is_none()) {
+                     QStringList names;
+                     std::vector<Carried> keys;
+                     for (py::handle role : py::iter(roles)) {
+                         if (!PyUnicode_Check(role.ptr()))
+                             throw py::type_error("ListModel: role names must be str, not " + typeName(role));
+                         if (names.contains(role.cast<QString>()))
+                             throw py::value_error("ListModel: role " + std::string(py::repr(role)) + " is named twice");
+                         names.append(role.cast<QString>());
+                         keys.emplace_back(py::reinterpret_borrow<py::object>(role));
+                     }
+                     model.get()->setRoles(names, std::move(keys));
+                 }
+                 model.get()->insertRange(0, toRows(*model.get(), rows, 0));
+                 return model;
+             }),
+             py::arg("rows") = py::tuple(), py::arg("roles") = py::none())
+        .def_property_readonly("roles", [](const ListModel &model) { return model.roles(); })
+        .def("__len__", &ListModel::size)
+        .def("__getitem__", [](const ListModel &model, Py_ssize_t index) {
+            return rowToPython(model, checkedIndex(model, index, ""));
+        })
+        .def("__getitem__", &slicedRows)
+        .def("__setitem__", [](ListModel &model, Py_ssize_t index, py::handle value) {
+            const int row = checkedIndex(model, index, "assignment ");
+            Row converted = toRow(model, value, row);
+            announcing([&] { model.replaceRow(row, std::move(converted)); });
+        })
+        .def("__setitem__", &assignSlice)
+        .def("__delitem__", [](ListModel &model, Py_ssize_t index) {
+            const int row = checkedIndex(model, index, "assignment ");
+            announcing([&] { model.removeRange(row, 1); });
+        })
+        .def("__delitem__", &deleteSlice)
+        .def("append", [](ListModel &model, py::handle row) {
+            Row converted = toRow(model, row, model.size());
+            std::vector<Row> rows;
+            rows.push_back(std::move(converted));
+            announcing([&] { model.insertRange(model.size(), std::move(rows)); });
+        }, py::arg("row"))
+        .def("extend", [](ListModel &model, py::handle rows) {
+            std::vector<Row> converted = toRows(model, rows, model.size());
+            announcing([&] { model.insertRange(model.size(), std::move(converted)); });
+        }, py::arg("rows"))
+        .def("insert", [](ListModel &model, Py_ssize_t index, py::handle row) {
+            const Py_ssize_t size = model.size();
+            const int at = int(std::clamp(index < 0 ? index + size : index, Py_ssize_t(0), size));
+            std::vector<Row> rows;
+            rows.push_back(toRow(model, row, at));
+            announcing([&] { model.insertRange(at, std::move(rows)); });
+        }, py::arg("index"), py::arg("row"))
+        .def("pop", [](ListModel &model, Py_ssize_t index) {
+            if (model.size() == 0)
+                throw py::index_error("pop from empty ListModel");
+            const int row = checkedIndex(model, index, "pop ");
+            py::dict popped = rowToPython(model, row);
+            announcing([&] { model.removeRange(row, 1); });
+            return popped;
+        }, py::arg("index") = -1)
+        .def("clear", [](ListModel &model) { announcing([&] { model.removeRange(0, model.size()); }); })
+        .def("set", [](ListModel &model, Py_ssize_t index, const QString &role, py::handle value) {
+            const int column = roleIndex(model, role);
+            const int row = checkedIndex(model, index, "");
+            QVariant converted = withNote([&] { return jsVariant(value); }, [&] {
+                return "in ListModel row " + std::to_string(row) + ", role " + role.toStdString();
+            });
+            announcing([&] { model.setValue(row, column, std::move(converted)); });
+        }, py::arg("row"), py::arg("role"), py::arg("value"))
+        .def("move", &move, py::arg("src"), py::arg("dst"), py::arg("count") = 1)
+        .def("__repr__", [](const ListModel &model) {
+            return "vela.ListModel(" + std::to_string(model.size()) + " rows, roles "
+                + std::string(py::repr(py::cast(model.roles()))) + ")";
+        });
+}
+
+} // namespace vela
+
+#include "listmodel.moc"

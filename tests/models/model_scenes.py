@@ -1,0 +1,66 @@
+"""Helpers of the model tests: a recorder of a model's signals (in this process), and scenes with
+real views run in a fresh interpreter, stepped by timers."""
+import json
+import os
+import textwrap
+
+from conftest import run_python
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+USER_ROLE = 256
+
+
+def qml(name):
+    return os.path.join(HERE, "qml", name)
+
+
+class Recorder:
+    """The model signals QML sees, and cells read as QML reads them."""
+
+    def __init__(self, model):
+        import vela
+
+        self.engine = vela.Engine()
+        self.engine.context["subject"] = model
+        self.root = self.engine.load(qml("recorder.qml"))
+
+    def take(self):
+        return [[int(x) if isinstance(x, float) else [int(r) for r in x] if isinstance(x, list) else x
+                 for x in entry] for entry in self.root.take()]
+
+    def read(self, row, column=0, role=0):
+        return self.root.read(row, column, role)
+
+
+# Runs the code with app made, then the steps it passes to steps(...) one per timer tick; each
+# fills report, which the result carries.
+PRELUDE = """
+import json, sys
+import numpy as np
+import vela, vela_
+app = vela_.QGuiApplication([])
+report = {}
+
+def steps(*functions, pause=150):
+    queue = list(functions)
+    def tick():
+        if queue:
+            queue.pop(0)()
+            vela_.QTimer.single_shot(pause, tick)
+        else:
+            print("REPORT " + json.dumps(report))
+            app.quit()
+    vela_.QTimer.single_shot(pause, tick)
+    sys.exit(app.exec())
+"""
+
+
+def run_steps(code, loop="basic", timeout=120):
+    """Runs code after PRELUDE under the render loop; its report, or the failure's output."""
+    result = run_python(PRELUDE + textwrap.dedent(code), env={"QSG_RENDER_LOOP": loop, "QML_DIR": HERE + "/qml"},
+                        timeout=timeout)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert "Traceback" not in result.stderr, result.stderr
+    lines = [line for line in result.stdout.splitlines() if line.startswith("REPORT ")]
+    assert lines, result.stdout + result.stderr
+    return json.loads(lines[-1][len("REPORT "):])
