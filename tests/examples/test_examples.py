@@ -138,6 +138,7 @@ def test_backend_window_calls_binds_and_writes_python(tmp_path):
                                      "[176, 58, 42, 255]")  # the warning colour, set by the QML handler of the Python signal
     assert "raise ValueError" in result.stderr  # the traceback is printed
 
+
 def test_models_show_files_and_a_million_points(tmp_path):
     out, shots, report = run("models.py", tmp_path, """
         report["files"] = [root.fileList.itemAtIndex(i).text for i in range(root.fileList.count)]
