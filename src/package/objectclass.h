@@ -72,6 +72,10 @@ public:
     explicit PythonObject(const ObjectClass &objectClass);
     ~PythonObject() override;
 
+    // QML allocates the objects it makes with room for its own data after them, so they are freed
+    // without the size of this class.
+    static void operator delete(void *memory) { ::operator delete(memory); }
+
     const QMetaObject *metaObject() const override;
     void *qt_metacast(const char *className) override;
     int qt_metacall(QMetaObject::Call call, int id, void **argv) override;
