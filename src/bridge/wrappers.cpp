@@ -99,10 +99,14 @@ py::object getAttribute(QObject &self, const QByteArray &utf8)
         return toPython(value.userType(), value);
     }
     const QString name = QString::fromUtf8(utf8);
-    const QQmlProperty qmlProperty(object, name);
-    if (qmlProperty.isProperty()) {
-        const QVariant value = qmlProperty.read();
-        return toPython(value.userType(), value);
+    // QML knows the properties the meta-object has, and paths through them: any other name is
+    // no property for QML either.
+    if (index >= 0 || utf8.contains('.')) {
+        const QQmlProperty qmlProperty(object, name);
+        if (qmlProperty.isProperty()) {
+            const QVariant value = qmlProperty.read();
+            return toPython(value.userType(), value);
+        }
     }
     if (QObject *child = object->findChild<QObject *>(name, Qt::FindChildrenRecursively))
         return objectToPython(child);
