@@ -31,21 +31,37 @@ py::list signatures(const QMetaObject &meta, bool signalList)
     return list;
 }
 
+// A class's meta-object data as moc lays it out in Qt 5 (output revisions 7 and 8): the header
+// gives the number of the class's own methods and where their entries start, five ints each, the
+// first the index of the method's name among the class's strings. Names are compared there:
+// QMetaObject::method(i) would walk the class chain for every index.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
+              "the meta-object data read here is that of Qt 5");
+enum MocData { OwnMethodCount = 4, MethodEntries = 5, MethodEntrySize = 5 };
+
+int ownMethodCount(const QMetaObject &meta) { return int(meta.d.data[OwnMethodCount]); }
+
+bool methodCalled(const QMetaObject &meta, int ownIndex, const QByteArray &name)
+{
+    const uint nameIndex = meta.d.data[meta.d.data[MethodEntries] + MethodEntrySize * uint(ownIndex)];
+    const QByteArrayData &text = meta.d.stringdata[nameIndex];
+    return text.size == name.size() && std::memcmp(text.data(), name.constData(), size_t(name.size())) == 0;
+}
+
 // The meta-methods called name that the object's most derived class sees, in index order: as in
 // C++ and QML, a signal hides the signals of that name of the classes it derives from, and a method
-// or slot hides the ones with the same parameter types. Each class of the chain is asked for its
-// own methods only: asking the most derived class for every index walks the chain again each time.
+// or slot hides the ones with the same parameter types.
 QVector<QMetaMethod> methodsNamed(QObject *object, const QByteArray &name)
 {
     QVector<QMetaMethod> found;
     bool signalFound = false;
     for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
         const bool hidesSignals = signalFound;
-        const int end = meta->methodCount();
-        for (int i = meta->methodOffset(); i < end; ++i) {
-            const QMetaMethod method = meta->method(i);
-            if (method.name() != name)
+        const int count = ownMethodCount(*meta);
+        for (int i = 0; i < count; ++i) {
+            if (!methodCalled(*meta, i, name))
                 continue;
+            const QMetaMethod method = meta->method(meta->methodOffset() + i);
             if (method.methodType() == QMetaMethod::Signal) {
                 signalFound = true;
                 if (hidesSignals)

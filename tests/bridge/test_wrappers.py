@@ -157,6 +157,9 @@ def test_lookup_order(root):
     assert type(root.destroyed) is vela_.types.Signal
     with pytest.raises(AttributeError, match="^nothing_here$"):
         root.nothing_here
+    for name in ("ad", "addd", "destroye", "deleteLate"):  # names match whole, not as prefixes
+        with pytest.raises(AttributeError, match="^%s$" % name):
+            getattr(root, name)
 
 
 def test_children_are_found_direct_children_first():
