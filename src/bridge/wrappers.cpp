@@ -39,13 +39,17 @@ static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSIO
               "the meta-object data read here is that of Qt 5");
 enum MocData { OwnMethodCount = 4, MethodEntries = 5, MethodEntrySize = 5 };
 
-int ownMethodCount(const QMetaObject &meta) { return int(meta.d.data[OwnMethodCount]); }
-
-bool methodCalled(const QMetaObject &meta, int ownIndex, const QByteArray &name)
+// Calls found(i) for the index i, among the class's own methods, of each method called name.
+template <class Found>
+void forEachMethodCalled(const QMetaObject &meta, const QByteArray &name, Found found)
 {
-    const uint nameIndex = meta.d.data[meta.d.data[MethodEntries] + MethodEntrySize * uint(ownIndex)];
-    const QByteArrayData &text = meta.d.stringdata[nameIndex];
-    return text.size == name.size() && std::memcmp(text.data(), name.constData(), size_t(name.size())) == 0;
+    const uint *entry = meta.d.data + meta.d.data[MethodEntries];
+    const int count = int(meta.d.data[OwnMethodCount]);
+    for (int i = 0; i < count; ++i, entry += MethodEntrySize) {
+        const QByteArrayData &text = meta.d.stringdata[*entry];
+        if (text.size == name.size() && std::memcmp(text.data(), name.constData(), size_t(name.size())) == 0)
+            found(i);
+    }
 }
 
 // The meta-methods called name that the object's most derived class sees, in index order: as in
@@ -57,23 +61,20 @@ QVector<QMetaMethod> methodsNamed(QObject *object, const QByteArray &name)
     bool signalFound = false;
     for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
         const bool hidesSignals = signalFound;
-        const int count = ownMethodCount(*meta);
-        for (int i = 0; i < count; ++i) {
-            if (!methodCalled(*meta, i, name))
-                continue;
-            const QMetaMethod method = meta->method(meta->methodOffset() + i);
+        forEachMethodCalled(*meta, name, [&](int ownIndex) {
+            const QMetaMethod method = meta->method(meta->methodOffset() + ownIndex);
             if (method.methodType() == QMetaMethod::Signal) {
                 signalFound = true;
                 if (hidesSignals)
-                    continue;
+                    return;
             } else if (std::any_of(found.cbegin(), found.cend(), [&method](const QMetaMethod &derived) {
                            return derived.methodType() != QMetaMethod::Signal
                                && derived.methodSignature() == method.methodSignature();
                        })) {
-                continue;
+                return;
             }
             found.append(method);
-        }
+        });
     }
     std::sort(found.begin(), found.end(),
               [](const QMetaMethod &a, const QMetaMethod &b) { return a.methodIndex() < b.methodIndex(); });
@@ -126,16 +127,14 @@ py::object getAttribute(QObject &self, const QByteArray &utf8)
     }
     if (QObject *child = object->findChild<QObject *>(name, Qt::FindChildrenRecursively))
         return objectToPython(child);
-    const QVector<QMetaMethod> named = methodsNamed(object, utf8);
-    Method method{object, {}};
-    for (const QMetaMethod &m : named)
-        if (m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Slot)
-            method.methodList.append(m);
-    if (!method.methodList.isEmpty())
-        return py::cast(std::move(method));
-    for (const QMetaMethod &m : named)
-        if (m.methodType() == QMetaMethod::Signal)
-            return py::cast(Signal{object, m});
+    QVector<QMetaMethod> named = methodsNamed(object, utf8);
+    const auto isSignal = [](const QMetaMethod &m) { return m.methodType() == QMetaMethod::Signal; };
+    if (!std::all_of(named.cbegin(), named.cend(), isSignal)) {
+        named.erase(std::remove_if(named.begin(), named.end(), isSignal), named.end());
+        return py::cast(Method{object, std::move(named)});
+    }
+    if (!named.isEmpty())
+        return py::cast(Signal{object, named.first()});
     raiseNoAttribute(utf8);
 }
 
