@@ -131,10 +131,10 @@ py::object getAttribute(QObject &self, const QByteArray &utf8)
     const auto isSignal = [](const QMetaMethod &m) { return m.methodType() == QMetaMethod::Signal; };
     if (!std::all_of(named.cbegin(), named.cend(), isSignal)) {
         named.erase(std::remove_if(named.begin(), named.end(), isSignal), named.end());
-        return py::cast(Method{object, std::move(named)});
+        return internals::newInstance(Method{object, std::move(named)});
     }
     if (!named.isEmpty())
-        return py::cast(Signal{object, named.first()});
+        return internals::newInstance(Signal{object, named.first()});
     raiseNoAttribute(utf8);
 }
 
