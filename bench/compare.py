@@ -4,13 +4,15 @@
 
 Each round runs every backend in fresh processes, in an order that rotates from round to round,
 so that the machine's drift reaches all backends alike. The table shows each backend's median
-over the rounds and vela_ over the fastest peer (below 1: vela_ is faster); only ratios measured
-in one run mean anything on a shared machine. Every workload checks its results; a wrong result
+over the rounds, vela_ over the fastest peer (below 1: vela_ is faster) and how far each backend's
+rounds lie apart, the noise the run saw; only ratios measured in one run mean anything on a shared
+machine, whose load the first line gives. Every workload checks its results; a wrong result
 stops the run. --quick runs each workload once, briefly, to see the checks pass (its times mean
 nothing).
 """
 import argparse
 import json
+import math
 import os
 import statistics
 import subprocess
@@ -95,15 +97,26 @@ def measure(rounds):
             values["startup_numpy"] = process_seconds("import numpy")
             for key, value in values.items():
                 samples[backend].setdefault(key, []).append(value)
-    return {backend: {key: statistics.median(v) for key, v in values.items()}
-            for backend, values in samples.items()}
+    return samples
 
 
-def table(medians):
-    lines = ["| workload | unit | vela_ | PyQt5 | PySide2 | vela_ / fastest peer | reference (vela_'s run) |",
-             "|---|---|---|---|---|---|---|"]
+def spread(values):
+    """How far a backend's rounds lie apart: (largest - smallest) / median."""
+    middle = statistics.median(values)
+    if not middle:
+        return 0.0 if max(values) == min(values) else math.inf
+    return (max(values) - min(values)) / middle
+
+
+def table(samples):
+    medians = {backend: {key: statistics.median(v) for key, v in values.items()}
+               for backend, values in samples.items()}
+    lines = ["| workload | unit | vela_ | PyQt5 | PySide2 | vela_ / fastest peer | spread over rounds "
+             "(vela_, PyQt5, PySide2) | reference (vela_'s run) |",
+             "|---|---|---|---|---|---|---|---|"]
     for key, label, unit, scale, reference, reference_label in ROWS:
         values = [medians[b][key] for b in BACKENDS]
+        noise = ", ".join("%.0f%%" % (100 * spread(samples[b][key])) for b in BACKENDS)
         ratio = values[0] / min(values[1:])
         shown = ["%.3g" % (v * scale) for v in values]
         extra = ""
@@ -112,7 +125,7 @@ def table(medians):
             extra = "%s %.3g %s" % (reference_label, ref * scale, unit)
             if reference == "numpy_copy":
                 extra += " (vela_ at %.2f× its bandwidth)" % (ref / values[0])
-        lines.append("| %s | %s | %s | %.2f | %s |" % (label, unit, " | ".join(shown), ratio, extra))
+        lines.append("| %s | %s | %s | %.2f | %s | %s |" % (label, unit, " | ".join(shown), ratio, noise, extra))
     return "\n".join(lines)
 
 
@@ -124,10 +137,13 @@ def main():
     if args.quick:
         os.environ["BENCH_QUICK"] = "1"
         args.rounds = 1
-    medians = measure(args.rounds)
-    print("Medians of %d rounds, %s, Python %s" % (args.rounds, time.strftime("%Y-%m-%d"), sys.version.split()[0]))
+    load_before = os.getloadavg()[0]
+    samples = measure(args.rounds)
+    print("Medians of %d rounds, %s, Python %s; load average %.1f before the run, %.1f after, on %d cores"
+          % (args.rounds, time.strftime("%Y-%m-%d"), sys.version.split()[0], load_before, os.getloadavg()[0],
+             os.cpu_count()))
     print()
-    print(table(medians))
+    print(table(samples))
 
 
 if __name__ == "__main__":

@@ -1,18 +1,23 @@
-"""Instruction counts per operation of vela_, from callgrind.
+"""Instruction counts per operation, from callgrind.
 
-    python3 bench/instructions.py [OPERATION ...]
+    python3 bench/instructions.py [--backend vela_|PyQt5|PySide2] [OPERATION ...]
 
 Each operation runs in a fresh process under callgrind twice, N and 2N times; the difference of
 the two totals divided by N is the cost of one operation, free of start-up and loading. Counts are
-repeatable for the same build, whatever else the machine is doing.
+repeatable for the same build, whatever else the machine is doing. The peers run the statements
+bench/backends.py gives them, on the same scene, so their counts compare with ours.
 """
+import argparse
 import os
 import re
 import subprocess
 import sys
 import tempfile
 
+from backends import BACKENDS
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+SCENE = os.path.join(HERE, "scene.qml")
 N = 20000
 
 SCRIPT = """
@@ -36,10 +41,40 @@ OPERATIONS = {
     "signal_delivery": ("", "root.ping(1)", "assert len(delivered) == {count}"),
 }
 
+# A peer runs its backend's statement in the namespace its backend makes, as the side-by-side
+# benchmark does, and then reads back what the statement should have left.
+PEER_SCRIPT = """
+import sys
+sys.path.insert(0, {here!r})
+from backends import BACKENDS
+backend = BACKENDS[{backend!r}]()
+view, root = backend.load({scene!r})
+namespace = backend.namespace(root)
+exec("for _ in range({count}):\\n    " + {statement!r}, namespace)
+assert backend.plain(eval({probe!r}, namespace)) == {expected!r}
+"""
 
-def instructions(statement, setup, check, count):
-    source = SCRIPT.format(scene=os.path.join(HERE, "scene.qml"), setup=setup, statement=statement,
-                           count=count, check=check.format(count=count))
+# operation: (backend attribute of the statement, attribute of the read-back, value read back)
+PEER_OPERATIONS = {
+    "read_int": ("read_int", "read_int", 7),
+    "write_int": ("write_int", "read_int", 5),
+    "call_add": ("call_add", "call_add", 3),
+}
+
+
+def vela_source(name, count):
+    setup, statement, check = OPERATIONS[name]
+    return SCRIPT.format(scene=SCENE, setup=setup, statement=statement, count=count, check=check.format(count=count))
+
+
+def peer_source(backend, name, count):
+    statement, probe, expected = PEER_OPERATIONS[name]
+    cls = BACKENDS[backend]
+    return PEER_SCRIPT.format(here=HERE, backend=backend, scene=SCENE, count=count,
+                              statement=getattr(cls, statement), probe=getattr(cls, probe), expected=expected)
+
+
+def instructions(source):
     with tempfile.TemporaryDirectory() as folder:
         script = os.path.join(folder, "op.py")
         with open(script, "w") as f:
@@ -49,18 +84,27 @@ def instructions(statement, setup, check, count):
         run = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", sys.executable, script],
                              capture_output=True, text=True, env=environment)
         if run.returncode != 0:
-            raise SystemExit(f"{statement!r} failed:\n{run.stderr[-2000:]}")
+            raise SystemExit(f"{source}\nfailed:\n{run.stderr[-2000:]}")
         match = re.search(r"Collected\s*:\s*(\d+)", run.stderr)
         return int(match.group(1))
 
 
-def main(names):
-    for name in names or OPERATIONS:
-        setup, statement, check = OPERATIONS[name]
-        once = instructions(statement, setup, check, N)
-        twice = instructions(statement, setup, check, 2 * N)
-        print(f"{name:16} {(twice - once) / N:10.0f} instructions")
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--backend", default="vela_", choices=list(BACKENDS))
+    parser.add_argument("operations", nargs="*")
+    options = parser.parse_args()
+    if options.backend == "vela_":
+        source, known = vela_source, OPERATIONS
+    else:
+        source, known = (lambda name, count: peer_source(options.backend, name, count)), PEER_OPERATIONS
+    for name in options.operations or known:
+        if name not in known:
+            raise SystemExit(f"{options.backend} has no operation {name!r}; it has {', '.join(known)}")
+        once = instructions(source(name, N))
+        twice = instructions(source(name, 2 * N))
+        print(f"{options.backend:8} {name:16} {(twice - once) / N:10.0f} instructions")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    main()

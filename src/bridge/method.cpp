@@ -3,9 +3,10 @@
 #include "bridge/casters.h"
 #include "bridge/wrappers.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 #include <string>
-#include <vector>
 
 namespace vela {
 
@@ -21,22 +22,24 @@ bool argumentsMatch(const QMetaMethod &method, const py::args &args)
 
 namespace {
 
-// The arguments converted to the method's parameter types.
-std::vector<QVariant> convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
+// The arguments converted to the method's parameter types, held in place for as many as Qt passes.
+using Arguments = QVarLengthArray<QVariant, 10>;
+
+Arguments convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
 {
     if (kwargs && kwargs.size())
         throw std::invalid_argument("Keyword arguments not supported.");
     const int count = int(args.size());
     if (count != method.parameterCount())
         throw std::invalid_argument("Invalid number of arguments.");
-    std::vector<QVariant> values;
-    values.reserve(size_t(count));
+    Arguments values;
+    values.reserve(count);
     for (int i = 0; i < count; ++i) {
         const int type = method.parameterType(i);
         // A parameter of a type Qt does not know would receive no value at all.
         if (type == QMetaType::UnknownType)
             throw std::invalid_argument("Unsupported type");
-        values.push_back(toVariant(type, args[i]));
+        values.append(toVariant(type, args[i]));
     }
     return values;
 }
@@ -56,12 +59,12 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
         return (method.methodType() == QMetaMethod::Signal ? "while emitting " : "while calling ") + declaration(method)
             + " of " + describeObject(*object) + " with " + typeNames(args);
     };
-    std::vector<QVariant> values = withNote([&] { return convertArguments(method, args, kwargs); }, note);
+    Arguments values = withNote([&] { return convertArguments(method, args, kwargs); }, note);
     // Qt takes at most ten arguments; a method with more parameters refuses the call.
     std::array<QGenericArgument, 10> arguments;
-    for (int i = 0; i < int(values.size()) && i < 10; ++i) {
+    for (int i = 0; i < values.size() && i < 10; ++i) {
         const bool isVariant = method.parameterType(i) == QMetaType::QVariant;
-        arguments[size_t(i)] = QGenericArgument("QVariant", isVariant ? &values[size_t(i)] : values[size_t(i)].constData());
+        arguments[size_t(i)] = QGenericArgument("QVariant", isVariant ? &values[i] : values[i].constData());
     }
     // Qt runs the method only when the return slot's type name is the declared one: the slot is a
     // value of that type. A type Qt does not know has no value to receive the result in.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace vela {
 
@@ -31,33 +32,50 @@ py::list signatures(const QMetaObject &meta, bool signalList)
     return list;
 }
 
+// A class's meta-object data as moc lays it out in Qt 5 (output revisions 7 and 8): the header
+// gives the number of the class's own methods and where their entries start, five ints each, the
+// first the index of the method's name among the class's strings. Names are compared there:
+// QMetaObject::method(i) would walk the class chain for every index.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
+              "the meta-object data read here is that of Qt 5");
+enum MocData { OwnMethodCount = 4, MethodEntries = 5, MethodEntrySize = 5 };
+
+// Calls found(i) for the index i, among the class's own methods, of each method called name.
+template <class Found>
+void forEachMethodCalled(const QMetaObject &meta, std::string_view name, Found found)
+{
+    const uint *entry = meta.d.data + meta.d.data[MethodEntries];
+    const int count = int(meta.d.data[OwnMethodCount]);
+    for (int i = 0; i < count; ++i, entry += MethodEntrySize) {
+        const QByteArrayData &text = meta.d.stringdata[*entry];
+        if (size_t(text.size) == name.size() && std::memcmp(text.data(), name.data(), name.size()) == 0)
+            found(i);
+    }
+}
+
 // The meta-methods called name that the object's most derived class sees, in index order: as in
 // C++ and QML, a signal hides the signals of that name of the classes it derives from, and a method
-// or slot hides the ones with the same parameter types. Each class of the chain is asked for its
-// own methods only: asking the most derived class for every index walks the chain again each time.
-QVector<QMetaMethod> methodsNamed(QObject *object, const QByteArray &name)
+// or slot hides the ones with the same parameter types.
+QVector<QMetaMethod> methodsNamed(QObject *object, std::string_view name)
 {
     QVector<QMetaMethod> found;
     bool signalFound = false;
     for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
         const bool hidesSignals = signalFound;
-        const int end = meta->methodCount();
-        for (int i = meta->methodOffset(); i < end; ++i) {
-            const QMetaMethod method = meta->method(i);
-            if (method.name() != name)
-                continue;
+        forEachMethodCalled(*meta, name, [&](int ownIndex) {
+            const QMetaMethod method = meta->method(meta->methodOffset() + ownIndex);
             if (method.methodType() == QMetaMethod::Signal) {
                 signalFound = true;
                 if (hidesSignals)
-                    continue;
+                    return;
             } else if (std::any_of(found.cbegin(), found.cend(), [&method](const QMetaMethod &derived) {
                            return derived.methodType() != QMetaMethod::Signal
                                && derived.methodSignature() == method.methodSignature();
                        })) {
-                continue;
+                return;
             }
             found.append(method);
-        }
+        });
     }
     std::sort(found.begin(), found.end(),
               [](const QMetaMethod &a, const QMetaMethod &b) { return a.methodIndex() < b.methodIndex(); });
@@ -75,47 +93,50 @@ bool isPlainProperty(const QMetaProperty &property)
 }
 
 // AttributeError whose message is the whole name, a zero character included.
-[[noreturn]] void raiseNoAttribute(const QByteArray &utf8)
+[[noreturn]] void raiseNoAttribute(std::string_view utf8)
 {
-    PyErr_SetObject(PyExc_AttributeError, py::str(utf8.constData(), size_t(utf8.size())).ptr());
+    PyErr_SetObject(PyExc_AttributeError, py::str(utf8.data(), utf8.size()).ptr());
     throw py::error_already_set();
 }
 
 // The attribute of the given UTF-8 name (zero-terminated): property, child, methods and slots,
-// signal, in that order.
-py::object getAttribute(QObject &self, const QByteArray &utf8)
+// signal, in that order. The name is a view of Python's or Qt's string, which a QByteArray would
+// copy or allocate a header for.
+py::object getAttribute(QObject &self, std::string_view utf8)
 {
     // Qt would read a name only up to a zero character: such a name names nothing.
-    if (qstrlen(utf8.constData()) != uint(utf8.size()))
+    if (utf8.find('\0') != std::string_view::npos)
         raiseNoAttribute(utf8);
     QObject *object = &self;
     // Plain properties are read straight from the meta-object, which gives what QQmlProperty
     // gives without building one.
     const QMetaObject *meta = object->metaObject();
-    const int index = meta->indexOfProperty(utf8.constData());
+    const int index = meta->indexOfProperty(utf8.data());
     const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
     if (index >= 0 && isPlainProperty(property)) {
         const QVariant value = property.read(object);
         return toPython(value.userType(), value);
     }
-    const QString name = QString::fromUtf8(utf8);
-    const QQmlProperty qmlProperty(object, name);
-    if (qmlProperty.isProperty()) {
-        const QVariant value = qmlProperty.read();
-        return toPython(value.userType(), value);
+    const QString name = QString::fromUtf8(utf8.data(), int(utf8.size()));
+    // QML knows the properties the meta-object has, and paths through them: any other name is
+    // no property for QML either.
+    if (index >= 0 || utf8.find('.') != std::string_view::npos) {
+        const QQmlProperty qmlProperty(object, name);
+        if (qmlProperty.isProperty()) {
+            const QVariant value = qmlProperty.read();
+            return toPython(value.userType(), value);
+        }
     }
     if (QObject *child = object->findChild<QObject *>(name, Qt::FindChildrenRecursively))
         return objectToPython(child);
-    const QVector<QMetaMethod> named = methodsNamed(object, utf8);
-    Method method{object, {}};
-    for (const QMetaMethod &m : named)
-        if (m.methodType() == QMetaMethod::Method || m.methodType() == QMetaMethod::Slot)
-            method.methodList.append(m);
-    if (!method.methodList.isEmpty())
-        return py::cast(std::move(method));
-    for (const QMetaMethod &m : named)
-        if (m.methodType() == QMetaMethod::Signal)
-            return py::cast(Signal{object, m});
+    QVector<QMetaMethod> named = methodsNamed(object, utf8);
+    const auto isSignal = [](const QMetaMethod &m) { return m.methodType() == QMetaMethod::Signal; };
+    if (!std::all_of(named.cbegin(), named.cend(), isSignal)) {
+        named.erase(std::remove_if(named.begin(), named.end(), isSignal), named.end());
+        return internals::newInstance(Method{object, std::move(named)});
+    }
+    if (!named.isEmpty())
+        return internals::newInstance(Signal{object, named.first()});
     raiseNoAttribute(utf8);
 }
 
@@ -132,10 +153,10 @@ QVariant valueToWrite(const QQmlProperty &property, QQmlProperty::PropertyTypeCa
 void setAttribute(QObject &object, const QString &name, py::handle value)
 {
     if (name.contains(QChar(0))) // Qt would write the property named up to the zero character
-        raiseNoAttribute(name.toUtf8());
+        raiseNoAttribute(name.toUtf8().toStdString());
     QQmlProperty property(&object, name);
     if (!property.isValid())
-        raiseNoAttribute(name.toUtf8());
+        raiseNoAttribute(name.toUtf8().toStdString());
     const QQmlProperty::PropertyTypeCategory category = property.propertyTypeCategory();
     if (category == QQmlProperty::InvalidCategory)
         return; // a signal handler name
@@ -166,7 +187,7 @@ PyObject *getAttributeSlot(PyObject *self, PyObject *name)
         const char *utf8 = PyUnicode_AsUTF8AndSize(name, &size);
         if (!utf8)
             return nullptr;
-        return slotResult(getAttribute(*liveObject(self), QByteArray::fromRawData(utf8, int(size))),
+        return slotResult(getAttribute(*liveObject(self), std::string_view(utf8, size_t(size))),
                           "(self: vela_.QObject, arg0: QString) -> object");
     } catch (...) {
         raiseAsPythonError();
@@ -283,7 +304,10 @@ void registerWrappers(py::module_ &module)
         })
         .def("find_children", findChildren)
         .def("__repr__", wrapperRepr)
-        .def("__getattr__", [](QObject &object, const QString &name) { return getAttribute(object, name.toUtf8()); })
+        .def("__getattr__", [](QObject &object, const QString &name) {
+            const QByteArray utf8 = name.toUtf8();
+            return getAttribute(object, std::string_view(utf8.constData(), size_t(utf8.size())));
+        })
         .def("__setattr__", setAttribute);
     // The classes registered after QObject inherit these slots; Python subclasses get Python's own,
     // which call the bound __getattr__ and __setattr__ above.

@@ -6,7 +6,8 @@
 #include "convert/python.h"
 
 // pybind11 2.10: the layout of `detail::instance` (a value pointer followed by its holder, inline
-// or in a separate block), the multimap
+// or in a separate block), how instances are made and released (`make_new_instance`,
+// `clear_instance`), the multimap
 // `internals::registered_instances` keyed by C++ address, and `detail::translate_exception`.
 static_assert(PYBIND11_VERSION_MAJOR == 2 && PYBIND11_VERSION_MINOR == 10,
               "convert/internals.h was written for pybind11 2.10");
@@ -54,6 +55,25 @@ Holder *holderOf(PyObject *instance)
     bool constructed = false;
     void **slots = valueAndHolder(instance, &constructed);
     return constructed ? reinterpret_cast<Holder *>(&slots[1]) : nullptr;
+}
+
+// A new instance of the registered class T owning value, made as pybind11 makes one for a value it
+// moves, less its two lookups of the class by C++ type and the entry in the table of instances by
+// address, which only serves to find the instance of a C++ pointer handed to Python again: no
+// pointer to such a value is ever handed out. pybind11 releases an unregistered instance as any
+// other. T's class has the default holder.
+template <class T>
+py::object newInstance(T &&value)
+{
+    static py::detail::type_info *const info = py::detail::get_type_info(typeid(T));
+    auto object = py::reinterpret_steal<py::object>(py::detail::make_new_instance(info->type));
+    auto *inst = reinterpret_cast<py::detail::instance *>(object.ptr());
+    inst->owned = true;
+    py::detail::value_and_holder slots = inst->get_value_and_holder(info, false);
+    slots.value_ptr() = new T(std::move(value));
+    new (std::addressof(slots.holder<std::unique_ptr<T>>())) std::unique_ptr<T>(slots.value_ptr<T>());
+    slots.set_holder_constructed();
+    return object;
 }
 
 // Calls fn(instance) for every live Python instance pybind11 has registered at address.

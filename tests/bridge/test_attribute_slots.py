@@ -79,6 +79,30 @@ def test_every_property_reads_as_qml_reads_it(scene, path):
             assert outcome(getattr, obj, name) == outcome(protocol_getattr, obj, name), name
 
 
+@pytest.mark.parametrize("name", ["at.x", "area.width", "target.width", "anchors.margins"])
+def test_property_paths_read_as_qml_reads_them(root, name):
+    import vela_test
+    assert vela_test.qml_is_property(root, name)
+    assert outcome(getattr, root, name) == outcome(vela_test.qml_read, root, name)
+
+
+@pytest.mark.parametrize("scene, path", [("types.qml", []), ("revisions.qml", ["label"]), ("revisions.qml", ["model"])])
+def test_names_the_meta_object_has_no_property_of_are_none_for_qml(scene, path):
+    # The lookup asks QML only about the names of meta-properties and about paths.
+    import vela_test
+    view = vela_.QQuickView(qml_path(scene))
+    obj = view.root_object()
+    for name in path:
+        obj = getattr(obj, name)
+    meta = obj.meta_object()
+    names = {signature.split("(")[0] for signature in meta.methods() + meta.signals()}
+    names |= {"child", "deep", "onPing", "onWidthChanged", "missing", "Component", "x.y"}
+    names -= set(meta.properties())
+    assert len(names) > 20
+    for name in sorted(names):
+        assert not vela_test.qml_is_property(obj, name), name
+
+
 @pytest.mark.parametrize("name, args, kwargs", [
     ("add", (1, 2), {}), ("add", (1,), {}), ("add", (1, 2), {"x": 1}), ("nothing", (), {}),
     ("emitPing", (3,), {}), ("ping", (4,), {}), ("ping", ("x",), {}), ("noArgs", (), {}), ("noArgs", (1,), {}),

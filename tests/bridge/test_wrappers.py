@@ -157,6 +157,27 @@ def test_lookup_order(root):
     assert type(root.destroyed) is vela_.types.Signal
     with pytest.raises(AttributeError, match="^nothing_here$"):
         root.nothing_here
+    for name in ("ad", "addd", "destroye", "deleteLate"):  # names match whole, not as prefixes
+        with pytest.raises(AttributeError, match="^%s$" % name):
+            getattr(root, name)
+
+
+def test_methods_and_signals_looked_up_are_released():
+    # each lookup makes a new member object; what it holds goes with it (300,000 kept would be
+    # tens of megabytes)
+    result = run_scene("types.qml", """
+        def rss_mib():
+            with open("/proc/self/status") as f:
+                return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:")) / 1024
+        for _ in range(1000):
+            root.add, root.ping
+        start = rss_mib()
+        for _ in range(300000):
+            root.add, root.ping
+        print(root.add(1, 2), rss_mib() - start < 8)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == ["3", "True"]
 
 
 def test_children_are_found_direct_children_first():
