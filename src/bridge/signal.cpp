@@ -62,7 +62,9 @@ void Connection::call(const std::vector<QVariant> &arguments)
         }, [&] { // the sender is the parent of this object's Connections parent
             return "while delivering " + signal_.methodSignature().toStdString() + " of " + describeObject(*parent()->parent());
         });
-        if (!py::reinterpret_steal<py::object>(PyObject_Call(callable_.ref().ptr(), args.ptr(), nullptr)))
+        // A callable that disconnects itself deletes this connection while it runs.
+        const py::object callable = callable_.get();
+        if (!py::reinterpret_steal<py::object>(PyObject_Call(callable.ptr(), args.ptr(), nullptr)))
             throw py::error_already_set();
     });
 }

@@ -235,3 +235,24 @@ def test_objects_stay_followed_after_disconnecting_everything():
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == str(["QQuickItem: the Qt object has been deleted",
                                          "Signal: the Qt object has been deleted"])
+
+
+def test_a_callable_that_disconnects_itself_while_it_runs():
+    # Qt holds the only reference to the callable: disconnecting inside the call must not free it
+    # before it returns.
+    result = run_python("""
+        import functools, gc, vela_
+        app = vela_.QGuiApplication([])
+        sender = vela_.QObject()
+        seen = []
+        def handle(tag, name):
+            connection.disconnect()
+            gc.collect()
+            seen.append((tag, name, len([0] * 1000)))
+        connection = sender.objectNameChanged.connect(functools.partial(handle, "once"))
+        sender.objectName = "a"
+        sender.objectName = "b"
+        print(seen)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "[('once', 'a', 1000)]"
