@@ -10,8 +10,26 @@
 
 using namespace vela;
 
+namespace {
+
+// The wrapper Python still has of an object, or None; never a new one, which could not follow an
+// object in the middle of its destruction. (A wrapper lets go of its object in its own connection
+// to destroyed, usually made before any other, so this is mostly None.)
+py::object existingWrapper(const QObject *object)
+{
+    py::object found = py::none();
+    internals::forEachInstance(object, [&found](PyObject *instance) {
+        if (found.is_none() && isWrapper(instance))
+            found = py::reinterpret_borrow<py::object>(instance);
+    });
+    return found;
+}
+
+} // namespace
+
 Connection::Connection(QObject *sender, const QMetaMethod &signal, py::object callable)
-    : callable_(std::move(callable)), signal_(signal)
+    : callable_(std::move(callable)), signal_(signal),
+      senderDying_(signal.enclosingMetaObject() == &QObject::staticMetaObject && signal.name() == "destroyed")
 {
     requireCallable(callable_.ref());
     QByteArray slot = "receive(";
@@ -58,7 +76,8 @@ void Connection::call(const std::vector<QVariant> &arguments)
         py::tuple args(arguments.size());
         withNote([&] {
             for (size_t i = 0; i < arguments.size(); ++i)
-                args[i] = toPython(arguments[i].userType(), arguments[i]);
+                args[i] = senderDying_ ? existingWrapper(arguments[i].value<QObject *>())
+                                       : toPython(arguments[i].userType(), arguments[i]);
         }, [&] { // the sender is the parent of this object's Connections parent
             return "while delivering " + signal_.methodSignature().toStdString() + " of " + describeObject(*parent()->parent());
         });

@@ -37,6 +37,8 @@ private:
     vela::Carried callable_;
     vela::HeldReference held_{this, callable_};
     QMetaMethod signal_;
+    // QObject::destroyed, whose argument is the sender in the middle of its destruction.
+    bool senderDying_;
     QMetaObject::Connection qtConnection_;
 };
 

@@ -201,6 +201,26 @@ def test_derived_qml_functions_hide_base_ones(call, expected):
     assert call(view.root_object()) == expected
 
 
+def test_destroyed_delivers_none_for_the_object_being_destroyed():
+    # destroyed(QObject*), the overload of lowest index, is delivered with the object in the middle of
+    # its destruction: its wrappers have been let go of by then, and no new one is made for it.
+    result = run_python("""
+        import vela_
+        app = vela_.QGuiApplication([])
+        owned = vela_.QObject()
+        got = []
+        owned.destroyed.connect(lambda *args: got.append(args))
+        del owned   # the wrapper goes first, then its object
+        parent, child = vela_.QObject(), vela_.QObject()
+        vela_.QObject.parent.fset(child, parent)
+        child.destroyed.connect(lambda *args: got.append(args))
+        del parent  # Qt deletes the child, whose wrapper lives on
+        print(got, repr(child).split(" at ")[0])
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "[(None,), (None,)] <vela_.QObject deleted"
+
+
 @pytest.mark.parametrize("wrapper, expected", [
     (lambda view, root: root, "<vela_.QQuickItem QQuickItem 'root' at 0x%x>"),
     (lambda view, root: root.deep, "<vela_.QObject QQuickRectangle 'deep' at 0x%x>"),
