@@ -927,7 +927,11 @@ void registerObjectClasses(py::module_ &module)
                 return ObjectPtr<PythonObject>(std::exchange(adopting, nullptr));
             return ObjectPtr<PythonObject>::owning(new PythonObject(*objectClass));
         }))
-        .def("__setattr__", setAttribute);
+        .def("__setattr__", setAttribute)
+        .def("__delattr__", [](py::handle self, py::str name) {
+            if (PyObject_GenericSetAttr(self.ptr(), name.ptr(), nullptr) < 0)
+                throw py::error_already_set();
+        });
 
     module.def("define_class", [](py::handle cls) { defineClass(cls); });
     module.def("register_type", registerType, py::arg("cls"), py::arg("uri"), py::arg("major"), py::arg("minor"),

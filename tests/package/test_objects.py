@@ -171,6 +171,10 @@ def test_an_object_is_a_qobject_and_a_python_object(scene):
     assert backend.property("objectName") == "named" and "objectName" not in vars(backend)
     backend.extra = [1]
     assert backend.extra == [1] and vars(backend)["extra"] == [1]
+    del backend.extra
+    assert "extra" not in vars(backend)
+    with pytest.raises(AttributeError, match="cannot be deleted"):
+        del backend.count
     assert backend.plain() == "plain" and backend.twice(3) == 6
     assert isinstance(backend, vela.QObject)
     child = vela.QObject()
