@@ -1,4 +1,5 @@
 import datetime
+import os
 import sys
 
 import numpy as np
@@ -175,7 +176,8 @@ def test_methods_and_signals_looked_up_are_released():
         for _ in range(300000):
             root.add, root.ping
         print(root.add(1, 2), rss_mib() - start < 8)
-    """)
+    """, env={"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"})
+    # (the sanitizer pass would otherwise keep the freed memory aside)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["3", "True"]
 
