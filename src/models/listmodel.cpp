@@ -1,6 +1,7 @@
 // vela.ListModel: rows of dicts that QML views show and edit. The values are kept as Qt values, one
 // per role, so views read them on the GUI thread without the interpreter; Python reads build
-// dicts from them.
+// dicts from them. Rows given in bulk keep their dict until first read, so a model of a million rows
+// costs no more to build than the list holding them.
 #include "models/models.h"
 
 #include "bridge/casters.h"
@@ -24,9 +25,11 @@ class ListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     // One value per role, in the order of roles(); an invalid value where the row lacks the role.
-    using Row = QVector<QVariant>;
+    using Values = QVector<QVariant>;
+    class Row;
 
     ListModel();
+    ~ListModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -39,10 +42,13 @@ public:
     const std::vector<Carried> &roleKeys() const { return roleKeys_; }
     void setRoles(const QStringList &roles, std::vector<Carried> keys);
     int size() const { return int(rows_.size()); }
-    const Row &row(int index) const { return rows_[size_t(index)]; }
+    // A dict's values; position names the row in messages.
+    Values read(py::handle dict, Py_ssize_t position) const;
+    // The values of a row, read from its dict if it has not been yet.
+    Values valuesOf(int index) const;
     void insertRange(int at, std::vector<Row> rows);
     void removeRange(int first, int count);
-    void replaceRow(int index, Row row);
+    void replaceRow(int index, Values values);
     void setValue(int index, int role, QVariant value);
     void moveRange(int source, int destination, int count);
 
@@ -58,10 +64,48 @@ private:
 
     QStringList roles_;
     std::vector<Carried> roleKeys_; // the role names as Python str, for reading dicts
-    std::vector<Row> rows_;
+    mutable std::vector<Row> rows_; // reading a row stores its values
     bool restructuring_ = false;
 };
 
+
+// A row in one word, so that a model of a million rows costs what a list of them does: the dict the
+// row was given as until it is first read (a reference, released with the lock held), then its values.
+class ListModel::Row {
+public:
+    explicit Row(py::object dict) : word_(reinterpret_cast<uintptr_t>(dict.release().ptr())) {}
+    explicit Row(Values values) : word_(reinterpret_cast<uintptr_t>(new Values(std::move(values))) | valuesBit) {}
+    Row(Row &&other) noexcept : word_(std::exchange(other.word_, 0)) {}
+    Row &operator=(Row &&other) noexcept
+    {
+        std::swap(word_, other.word_); // what this row held goes with other
+        return *this;
+    }
+    Row(const Row &) = delete;
+    Row &operator=(const Row &) = delete;
+    ~Row()
+    {
+        if (word_ & valuesBit)
+            delete &values();
+        else
+            Py_XDECREF(dict());
+    }
+
+    bool pending() const { return !(word_ & valuesBit); }
+    PyObject *dict() const { return reinterpret_cast<PyObject *>(word_); }
+    const Values &values() const { return *reinterpret_cast<const Values *>(word_ & ~valuesBit); }
+    Values &values() { return *reinterpret_cast<Values *>(word_ & ~valuesBit); }
+    // Lets go of a dict without releasing it: for when the interpreter is gone.
+    void abandon()
+    {
+        if (pending())
+            word_ = 0;
+    }
+
+private:
+    static constexpr uintptr_t valuesBit = 1; // objects and Values are aligned: the bit is free
+    uintptr_t word_;
+};
 
 namespace {
 
@@ -95,6 +139,14 @@ ListModel::ListModel()
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 }
 
+ListModel::~ListModel()
+{
+    // Deleted without the lock: the dicts are released under one acquisition of it.
+    if (!withInterpreter([&] { std::vector<Row>().swap(rows_); }))
+        for (Row &row : rows_)
+            row.abandon();
+}
+
 void ListModel::requireSettled() const
 {
     if (restructuring_)
@@ -112,7 +164,13 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     if (index.parent().isValid() || index.column() != 0 || index.row() < 0 || index.row() >= size() || column < 0
         || column >= roles_.size())
         return QVariant();
-    return rows_[size_t(index.row())][column];
+    const Row &row = rows_[size_t(index.row())];
+    if (!row.pending())
+        return row.values()[column];
+    // A value that does not convert is reported as any error of Python code Qt runs, and is undefined.
+    QVariant value;
+    callFromQt([&] { value = valuesOf(index.row())[column]; });
+    return value;
 }
 
 bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -121,12 +179,20 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (restructuring_ || index.parent().isValid() || index.column() != 0 || index.row() < 0 || index.row() >= size()
         || column < 0 || column >= roles_.size())
         return false;
+    bool readable = !rows_[size_t(index.row())].pending();
+    if (!readable)
+        callFromQt([&] {
+            valuesOf(index.row());
+            readable = true;
+        });
+    if (!readable || index.row() >= size())
+        return false;
     // A JavaScript array or object is kept as the Qt list or map it holds: it must outlive its engine.
     QVariant stored = value.userType() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
-    QVariant &cell = rows_[size_t(index.row())][column];
+    QVariant &cell = rows_[size_t(index.row())].values()[column];
     if (sameValue(cell, stored))
         return true;
-    cell = std::move(stored);
+    QVariant old = std::exchange(cell, std::move(stored)); // released once the row is consistent
     Q_EMIT dataChanged(index, index, {role});
     Q_EMIT changed(index.row(), roles_[column]);
     return true;
@@ -151,6 +217,35 @@ void ListModel::setRoles(const QStringList &roles, std::vector<Carried> keys)
     roleKeys_ = std::move(keys);
 }
 
+ListModel::Values ListModel::read(py::handle dict, Py_ssize_t position) const
+{
+    Values values(int(roleKeys_.size()));
+    for (size_t i = 0; i < roleKeys_.size(); ++i) {
+        PyObject *item = PyDict_GetItemWithError(dict.ptr(), roleKeys_[i].ref().ptr());
+        if (item)
+            values[int(i)] = withNote([&] { return jsVariant(item); }, [&] {
+                return "in ListModel row " + std::to_string(position) + ", role " + roles_[int(i)].toStdString();
+            });
+        else if (PyErr_Occurred())
+            throw py::error_already_set();
+    }
+    return values;
+}
+
+ListModel::Values ListModel::valuesOf(int index) const
+{
+    const Row &row = rows_[size_t(index)];
+    if (!row.pending())
+        return row.values();
+    const auto dict = py::reinterpret_borrow<py::object>(row.dict());
+    Values values = read(dict, index);
+    // Converting may have run Python code that changed the rows: store only into the same row.
+    if (size_t(index) < rows_.size() && rows_[size_t(index)].dict() == dict.ptr()) {
+        Row released = std::exchange(rows_[size_t(index)], Row(values));
+    }
+    return values;
+}
+
 void ListModel::insertRange(int at, std::vector<Row> rows)
 {
     if (rows.empty())
@@ -158,7 +253,10 @@ void ListModel::insertRange(int at, std::vector<Row> rows)
     {
         Restructuring restructuring(*this);
         beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
-        rows_.insert(rows_.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        if (rows_.empty())
+            rows_.swap(rows);
+        else
+            rows_.insert(rows_.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     }
     endInsertRows();
 }
@@ -167,23 +265,33 @@ void ListModel::removeRange(int first, int count)
 {
     if (count <= 0)
         return;
+    // The removed rows are released after the model is consistent again: releasing a Python value
+    // can run Python code, which may read the model.
+    std::vector<Row> removed;
     {
         Restructuring restructuring(*this);
         beginRemoveRows(QModelIndex(), first, first + count - 1);
-        rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+        const auto begin = rows_.begin() + first;
+        removed.assign(std::make_move_iterator(begin), std::make_move_iterator(begin + count));
+        rows_.erase(begin, begin + count);
     }
     endRemoveRows();
 }
 
-void ListModel::replaceRow(int index, Row row)
+void ListModel::replaceRow(int index, Values values)
 {
     requireSettled();
-    Row &current = rows_[size_t(index)];
+    // A row whose old values do not convert changes in every role.
+    Values current;
+    try {
+        current = valuesOf(index);
+    } catch (py::error_already_set &) {
+    }
     QVector<int> changedRoles;
-    for (int i = 0; i < row.size(); ++i)
-        if (!sameValue(current[i], row[i]))
+    for (int i = 0; i < values.size(); ++i)
+        if (current.isEmpty() || !sameValue(current[i], values[i]))
             changedRoles.append(Qt::UserRole + i);
-    current = std::move(row);
+    Row old = std::exchange(rows_[size_t(index)], Row(std::move(values)));
     if (!changedRoles.isEmpty())
         Q_EMIT dataChanged(this->index(index), this->index(index), changedRoles);
 }
@@ -191,11 +299,9 @@ void ListModel::replaceRow(int index, Row row)
 void ListModel::setValue(int index, int role, QVariant value)
 {
     requireSettled();
-    QVariant &cell = rows_[size_t(index)][role];
-    if (sameValue(cell, value))
-        return;
-    cell = std::move(value);
-    Q_EMIT dataChanged(this->index(index), this->index(index), {Qt::UserRole + role});
+    Values values = valuesOf(index);
+    values[role] = std::move(value);
+    replaceRow(index, std::move(values));
 }
 
 void ListModel::moveRange(int source, int destination, int count)
@@ -255,35 +361,39 @@ void adoptRoles(ListModel &model, py::handle row)
     model.setRoles(roles, std::move(keys));
 }
 
-// The values of a dict, one per role; position names the row in messages.
-Row toRow(ListModel &model, py::handle value, Py_ssize_t position)
+// A row given alone, read at once: errors are raised before the model changes.
+ListModel::Values toValues(ListModel &model, py::handle value, Py_ssize_t position)
 {
     if (!PyDict_Check(value.ptr()))
         throw py::type_error("ListModel: row " + std::to_string(position) + " must be a dict, not " + typeName(value));
     if (model.roles().isEmpty() && model.size() == 0)
         adoptRoles(model, value);
-    const auto &keys = model.roleKeys();
-    Row row(int(keys.size()));
-    for (size_t i = 0; i < keys.size(); ++i) {
-        PyObject *item = PyDict_GetItemWithError(value.ptr(), keys[i].ref().ptr());
-        if (item)
-            row[int(i)] = withNote([&] { return jsVariant(item); }, [&] {
-                return "in ListModel row " + std::to_string(position) + ", role " + model.roles()[int(i)].toStdString();
-            });
-        else if (PyErr_Occurred())
-            throw py::error_already_set();
-    }
-    return row;
+    return model.read(value, position);
 }
 
-// Converts every row before the model changes, so a bad row leaves it as it was.
+// Rows given in bulk: each must be a dict, read on first use.
 std::vector<Row> toRows(ListModel &model, py::handle iterable, Py_ssize_t firstPosition)
 {
+    const py::list items = PyList_CheckExact(iterable.ptr()) ? py::reinterpret_borrow<py::list>(iterable)
+                                                              : py::list(py::reinterpret_borrow<py::object>(iterable));
     std::vector<Row> rows;
-    if (PyList_Check(iterable.ptr()) || PyTuple_Check(iterable.ptr()))
-        rows.reserve(size_t(PySequence_Fast_GET_SIZE(iterable.ptr())));
-    for (py::handle value : py::iter(iterable))
-        rows.push_back(toRow(model, value, firstPosition + Py_ssize_t(rows.size())));
+    rows.reserve(items.size());
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.ptr()); ++i) {
+        PyObject *value = PyList_GET_ITEM(items.ptr(), i);
+        if (!PyDict_Check(value))
+            throw py::type_error("ListModel: row " + std::to_string(firstPosition + i) + " must be a dict, not "
+                                 + typeName(value));
+        if (model.roles().isEmpty() && model.size() == 0)
+            adoptRoles(model, value);
+        rows.emplace_back(py::reinterpret_borrow<py::object>(value));
+    }
+    return rows;
+}
+
+std::vector<Row> oneRow(ListModel::Values values)
+{
+    std::vector<Row> rows;
+    rows.emplace_back(std::move(values));
     return rows;
 }
 
@@ -316,10 +426,10 @@ py::object toPython(const QVariant &value)
 
 py::dict rowToPython(const ListModel &model, int index)
 {
-    const Row &row = model.row(index);
+    const ListModel::Values values = model.valuesOf(index);
     py::dict dict;
-    for (int i = 0; i < row.size(); ++i)
-        dict[model.roleKeys()[size_t(i)].ref()] = toPython(row[i]);
+    for (int i = 0; i < values.size(); ++i)
+        dict[model.roleKeys()[size_t(i)].ref()] = toPython(values[i]);
     return dict;
 }
 
@@ -373,10 +483,14 @@ void assignSlice(ListModel &model, const py::slice &slice, py::handle values)
     if (step != 1 && count != length)
         throw py::value_error("attempt to assign sequence of size " + std::to_string(count) + " to extended slice of size "
                               + std::to_string(length));
+    // Replaced rows are read now: a row that does not convert then leaves the model as it was.
+    const Py_ssize_t replaced = std::min(count, length);
+    std::vector<ListModel::Values> replacements;
+    for (Py_ssize_t i = 0; i < replaced; ++i)
+        replacements.push_back(model.read(rows[size_t(i)].dict(), start + i * step));
     announcing([&] {
-        const Py_ssize_t replaced = std::min(count, length);
         for (Py_ssize_t i = 0; i < replaced; ++i)
-            model.replaceRow(int(start + i * step), std::move(rows[size_t(i)]));
+            model.replaceRow(int(start + i * step), std::move(replacements[size_t(i)]));
         if (count > length)
             model.insertRange(int(start + length), std::vector<Row>(std::make_move_iterator(rows.begin() + length),
                                                                    std::make_move_iterator(rows.end())));
@@ -442,7 +556,7 @@ void registerListModel(py::module_ &module)
         .def("__getitem__", &slicedRows)
         .def("__setitem__", [](ListModel &model, Py_ssize_t index, py::handle value) {
             const int row = checkedIndex(model, index, "assignment ");
-            Row converted = toRow(model, value, row);
+            ListModel::Values converted = toValues(model, value, row);
             announcing([&] { model.replaceRow(row, std::move(converted)); });
         })
         .def("__setitem__", &assignSlice)
@@ -452,9 +566,7 @@ void registerListModel(py::module_ &module)
         })
         .def("__delitem__", &deleteSlice)
         .def("append", [](ListModel &model, py::handle row) {
-            Row converted = toRow(model, row, model.size());
-            std::vector<Row> rows;
-            rows.push_back(std::move(converted));
+            std::vector<Row> rows = oneRow(toValues(model, row, model.size()));
             announcing([&] { model.insertRange(model.size(), std::move(rows)); });
         }, py::arg("row"))
         .def("extend", [](ListModel &model, py::handle rows) {
@@ -464,8 +576,7 @@ void registerListModel(py::module_ &module)
         .def("insert", [](ListModel &model, Py_ssize_t index, py::handle row) {
             const Py_ssize_t size = model.size();
             const int at = int(std::clamp(index < 0 ? index + size : index, Py_ssize_t(0), size));
-            std::vector<Row> rows;
-            rows.push_back(toRow(model, row, at));
+            std::vector<Row> rows = oneRow(toValues(model, row, at));
             announcing([&] { model.insertRange(at, std::move(rows)); });
         }, py::arg("index"), py::arg("row"))
         .def("pop", [](ListModel &model, Py_ssize_t index) {

@@ -4,6 +4,7 @@ import threading
 import pytest
 
 import vela
+from conftest import run_python
 from model_scenes import USER_ROLE, Recorder
 
 N, T = USER_ROLE, USER_ROLE + 1  # the roles n and t
@@ -209,3 +210,79 @@ def test_changing_rows_while_a_change_is_announced_raises():
 
 
 _MEDDLING = __file__.replace("test_listmodel.py", "qml/meddling.qml")
+
+
+def test_single_rows_are_read_at_once():
+    reused = row(0)
+    model = vela.ListModel()
+    for i in range(3):
+        reused["n"] = i
+        model.append(reused)
+    model.insert(0, reused)
+    assert [r["n"] for r in model] == [2, 0, 1, 2]
+
+
+def test_rows_given_in_bulk_are_read_when_first_read():
+    bad = {"n": {1: 2}, "t": "x"}
+    model = vela.ListModel([row(0), bad, row(2)])  # no error yet: row 1 has not been read
+    recorder = Recorder(model)
+    assert model[0] == row(0) and recorder.read(2, 0, N) == 2
+    for read in (lambda: model[1], lambda: recorder.read(1, 0, T), lambda: model.set(1, "t", "y")):
+        with pytest.raises(TypeError, match="dict keys must be str") as error:
+            read()
+        assert "in ListModel row 1, role n" in error.value.__notes__
+    model.extend([bad])
+    with pytest.raises(TypeError, match="dict keys must be str"):
+        model[1:2] = [bad]  # replaced rows are read before anything changes
+    recorder.take()
+    model[1] = row(1)  # a row that cannot be read is replaced in every role
+    assert recorder.take() == [["changed", 1, 0, 1, 0, [N, T]]]
+    del model[3]
+    assert model[:] == [row(0), row(1), row(2)]
+
+
+# Python code run while the model converts or releases a row reads and changes it: each case runs in
+# a fresh interpreter, as a fault here would crash.
+_MEDDLING_CONVERSION = """
+import numpy as np
+import vela, vela_
+from model_scenes import Recorder, USER_ROLE
+app = vela_.QGuiApplication([])
+
+class Meddling(np.ndarray):
+    def tolist(self):
+        model.clear()
+        return [7]
+
+model = vela.ListModel([{"v": np.arange(2).view(Meddling)}, {"v": 1}])
+recorder = Recorder(model)
+value = %s
+print("RESULT", value == [7], len(model), recorder.take())
+"""
+
+
+@pytest.mark.parametrize("read", ["model[0]['v']", "recorder.read(0, 0, USER_ROLE)"])
+def test_reading_a_row_whose_conversion_changes_the_model(read):
+    result = run_python(_MEDDLING_CONVERSION % read)
+    assert "RESULT True 0 [['removed', 0, 1]]" in result.stdout, result.stdout + result.stderr
+
+
+def test_values_released_by_a_change_see_the_model_consistent():
+    result = run_python("""
+        import vela, vela_
+        app = vela_.QGuiApplication([])
+        seen = []
+
+        class Watcher:
+            def __del__(self):
+                seen.append([len(model), model[:]])
+
+        model = vela.ListModel([{"v": Watcher()}, {"v": Watcher()}, {"v": 1}, {"v": 2}])
+        model[0]  # one row read, one not: both hold their watcher
+        del model[0:2]
+        model[0] = {"v": Watcher()}
+        model.set(0, "v", 3)
+        print("RESULT", seen)
+    """)
+    assert "RESULT " + str([[2, [{"v": 1}, {"v": 2}]]] * 2 + [[2, [{"v": 3}, {"v": 2}]]]) in result.stdout, \
+        result.stdout + result.stderr
