@@ -4,6 +4,7 @@ Only the chosen backend's binding is imported, so each process carries one bindi
 The micro-operations are statements run by timeit in a namespace the backend fills, so that
 no backend pays for a wrapper function around its operation.
 """
+import functools
 
 import numpy as np
 
@@ -100,6 +101,24 @@ class Vela:
         root = view.root_object()
         return view, root, backend, lambda name, n: getattr(root, name)(n)
 
+
+    def list_model(self, rows):
+        import vela
+        return vela.ListModel(rows)
+
+    def array_model(self, array):
+        import vela
+        return vela.ArrayModel(array)
+
+    def model_scene(self, path, model):
+        import vela
+        view = self.vela.QQuickView()
+        vela.context(view.engine())["rows"] = model
+        view.engine().quit.connect(self.app.quit)
+        view.source = path
+        view.show()
+        root = view.root_object()
+        return view, root, lambda name, n: getattr(root, name)(n)
 
     def hold(self, root, held, callables):
         for f in callables:
@@ -259,6 +278,71 @@ class _PeerBase:
         view.setSource(QtCore.QUrl.fromLocalFile(path))
         root = view.rootObject()
         return view, root, backend, self.qml_caller(root)
+
+    @functools.cached_property
+    def model_classes(self):
+        """Python list models, the idiomatic way: dict rows, and rows of a structured numpy array;
+        roles are the keys of the first row or the array's fields, from Qt.UserRole on."""
+        QtCore = self.QtCore
+
+        class RowsModel(QtCore.QAbstractListModel):
+            def __init__(self, rows):
+                super().__init__()
+                self._rows = list(rows)
+                self._keys = {QtCore.Qt.UserRole + i: key for i, key in enumerate(self._rows[0] if self._rows else ())}
+
+            def rowCount(self, parent=QtCore.QModelIndex()):
+                return 0 if parent.isValid() else len(self._rows)
+
+            def data(self, index, role=QtCore.Qt.DisplayRole):
+                key = self._keys.get(role)
+                if key is None or not index.isValid():
+                    return None
+                return self._rows[index.row()].get(key)
+
+            def roleNames(self):
+                return {role: key.encode() for role, key in self._keys.items()}
+
+            def append(self, row):
+                n = len(self._rows)
+                self.beginInsertRows(QtCore.QModelIndex(), n, n)
+                self._rows.append(row)
+                self.endInsertRows()
+
+        class ArrayRowsModel(QtCore.QAbstractListModel):
+            def __init__(self, array):
+                super().__init__()
+                self._array = array
+                self._columns = {QtCore.Qt.UserRole + i: array[name] for i, name in enumerate(array.dtype.names)}
+
+            def rowCount(self, parent=QtCore.QModelIndex()):
+                return 0 if parent.isValid() else len(self._array)
+
+            def data(self, index, role=QtCore.Qt.DisplayRole):
+                column = self._columns.get(role)
+                if column is None or not index.isValid():
+                    return None
+                return column[index.row()].item()
+
+            def roleNames(self):
+                return {QtCore.Qt.UserRole + i: name.encode() for i, name in enumerate(self._array.dtype.names)}
+
+        return RowsModel, ArrayRowsModel
+
+    def list_model(self, rows):
+        return self.model_classes[0](rows)
+
+    def array_model(self, array):
+        return self.model_classes[1](array)
+
+    def model_scene(self, path, model):
+        view = self.QtQuick.QQuickView()
+        view.rootContext().setContextProperty("rows", model)
+        view.engine().quit.connect(self.app.quit)
+        view.setSource(self.QtCore.QUrl.fromLocalFile(path))
+        view.show()
+        root = view.rootObject()
+        return view, root, self.qml_caller(root)
 
     def hold(self, root, held, callables):
         for f in callables:

@@ -26,7 +26,7 @@ PEERS = BACKENDS[1:]
 # A Python paint on the threaded render loop's render thread needs the interpreter lock, which
 # PySide2's grabWindow keeps while it waits for that thread; the paint workloads therefore run on
 # the basic render loop, for every backend alike.
-GROUPS = [(["micro", "signal", "images", "streaming", "memory", "python_backend"], {}),
+GROUPS = [(["micro", "signal", "images", "streaming", "memory", "python_backend", "models"], {}),
           (["polygon"], {"QSG_RENDER_LOOP": "basic"})]
 
 # key, what is measured, unit, scale, reference key, reference label
@@ -39,6 +39,22 @@ ROWS = [
     ("binding_follow", "a QML binding follows a Python property Python changes, per change", "µs", 1e6, None, None),
     ("qml_calls_slot", "QML calls a Python slot returning an int, per call", "µs", 1e6, None, None),
     ("qml_writes_property", "QML writes a Python property, per write", "µs", 1e6, None, None),
+    ("list_build", "`ListModel` of 1,000,000 dict rows (peers: a Python `QAbstractListModel`): build", "ms", 1e3,
+     None, None),
+    ("list_first_screen", "a `ListView` over it: from setting the source to the first frame shown", "ms", 1e3, None,
+     None),
+    ("list_scroll", "scroll on through rows not shown before, per row", "µs", 1e6, None, None),
+    ("list_read_qml", "one cell read by JavaScript, `rows.data(rows.index(i, 0), role)`", "µs", 1e6, None, None),
+    ("list_read_view", "one cell read by a view's C++ (`ComboBox.find` through 100,000 rows), per row", "µs", 1e6,
+     None, None),
+    ("list_scroll_busy", "scroll while a Python thread computes, per row", "ms", 1e3, None, None),
+    ("list_append", "append 10,000 rows one at a time to a shown model, per row", "µs", 1e6, None, None),
+    ("array_first_screen", "`ArrayModel` of a 1,000,000-row structured array (peers: a Python model of it): "
+     "first frame of a `ListView`", "ms", 1e3, None, None),
+    ("array_scroll", "scroll on through rows not shown before, per row", "µs", 1e6, None, None),
+    ("array_read_qml", "one cell read by JavaScript", "µs", 1e6, None, None),
+    ("array_read_view", "one cell read by a view's C++, per row", "µs", 1e6, None, None),
+    ("array_scroll_busy", "scroll while a Python thread computes, per row", "ms", 1e3, None, None),
     ("array_to_image", "(1080, 1920, 4) uint8 array → QImage", "ms", 1e3, "numpy_copy", "numpy copy"),
     ("image_to_array", "QImage → new array", "ms", 1e3, "numpy_copy", "numpy copy"),
     ("frame", "1920×1080 RGB frame streamed into a full-window item (peers: `QQuickPaintedItem`)", "ms/frame",

@@ -14,6 +14,7 @@ import os
 import statistics
 import sys
 import tempfile
+import threading
 import time
 import timeit
 
@@ -53,6 +54,7 @@ def per_call(function, repeat=15, check=None):
         times.append(time.perf_counter() - start)
         if check is not None:
             check(result)
+        del result  # released outside the timing
     return statistics.median(times)
 
 
@@ -242,6 +244,152 @@ def python_backend(backend):
     }
 
 
+MODEL_ROWS = 1_000_000
+MODELS_QML = """import QtQuick.Controls 2.15
+Item {
+    width: 300; height: 600
+    ListView {
+        id: list
+        anchors.fill: parent
+        model: rows
+        delegate: Text { height: 20; text: model.name + " " + model.size }
+    }
+    ComboBox { id: combo; visible: false; model: rows; textRole: "name" }
+    Timer { id: later; interval: 0; property int count: 0; onTriggered: { scrollOn(count); Qt.quit() } }
+    function listCount(unused) { return list.count }
+    function topRow(unused) {
+        var item = list.itemAt(0, list.contentY)
+        return Math.round(list.contentY / 20) + ":" + (item ? item.text : "")
+    }
+    // Scrolls on through n rows not shown before, a screen at a time, as fast as layout goes.
+    function scrollOn(n) {
+        var end = list.contentY + n * 20
+        for (var y = list.contentY + 300; y <= end; y += 300) { list.contentY = y; list.forceLayout() }
+        return topRow(0)
+    }
+    function scrollOnLater(n) { later.count = n; later.start(); return 0 }
+    function readCells(n) {
+        var total = 0
+        for (var i = 0; i < n; ++i) total += rows.data(rows.index(i % 1000, 0), Qt.UserRole + 1)
+        return total
+    }
+    // The view's C++ reads the name of every row up to the one it finds.
+    function findRow(row) { return combo.find("file" + row + ".png") }
+}
+"""
+
+
+def model_rows(count):
+    return [{"name": "file%d.png" % i, "size": i} for i in range(count)]
+
+
+def until_first_frame(backend, view):
+    """Runs the event loop until the shown view has presented its first frame."""
+    waiting = [True]
+
+    def swapped():
+        if waiting:
+            waiting.clear()
+            backend.app.quit()
+    view.frameSwapped.connect(swapped)
+    backend.exec()
+
+
+class BusyPython(threading.Thread):
+    """A Python thread computing until stopped; rounds counts its rounds of work."""
+
+    def __init__(self):
+        super().__init__()
+        self.rounds = 0
+        self.stopping = threading.Event()
+
+    def run(self):
+        while not self.stopping.is_set():
+            sum(range(1000))
+            self.rounds += 1
+
+    def __enter__(self):
+        self.start()
+        while not self.rounds:
+            time.sleep(0.001)
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.join()
+
+
+def models(backend):
+    """vela's ListModel of dict rows and ArrayModel of a structured array against a Python
+    QAbstractListModel of each (the peers' idiomatic way), behind a ListView and a hidden ComboBox."""
+    count = 20_000 if QUICK else MODEL_ROWS
+    rows = model_rows(count)
+    array = np.zeros(count, [("name", "U16"), ("size", "i8")])
+    array["name"] = [row["name"] for row in rows]
+    array["size"] = np.arange(count)
+    path = write_qml(MODELS_QML)
+    scroll, reads, found, busy, appended = (300, 1000, 1000, 20, 300) if QUICK else (10_000, 100_000, 99_999, 100, 10_000)
+    result = {}
+
+    def at_top(text):
+        row = int(text.split(":")[0])
+        expect(text, "%d:file%d.png %d" % (row, row, row), "the row at the top of the list")
+
+    for kind, make, source in (("list", backend.list_model, rows), ("array", backend.array_model, array)):
+        times = []
+        for _ in range(1 if QUICK else 5):
+            start = time.perf_counter()
+            model = make(source)
+            times.append(time.perf_counter() - start)
+            del model
+        result[kind + "_build"] = statistics.median(times)
+        model = make(source)
+
+        def first_screen():
+            view, root, call = backend.model_scene(path, model)
+            until_first_frame(backend, view)
+            return view, call
+
+        def shown(scene):
+            call = scene[1]
+            expect((call("listCount", 0), call("topRow", 0)), (count, "0:file0.png 0"), "the first screen")
+        result[kind + "_first_screen"] = per_call(first_screen, repeat=5, check=shown)
+        view, root, call = backend.model_scene(path, model)
+        result[kind + "_scroll"] = per_call(lambda: call("scrollOn", scroll), repeat=5, check=at_top) / scroll
+        result[kind + "_read_qml"] = per_call(lambda: call("readCells", reads), repeat=5, check=lambda total: expect(
+            int(total), sum(i % 1000 for i in range(reads)), "the sum of the sizes read")) / reads
+        result[kind + "_read_view"] = per_call(lambda: call("findRow", found), repeat=5, check=lambda row: expect(
+            int(row), found, "the row the ComboBox found")) / (found + 1)
+
+        def scroll_while_python_computes():
+            with BusyPython() as worker:
+                before = worker.rounds
+                call("scrollOnLater", busy)
+                backend.exec()  # until the scene has scrolled and quits
+                computed = worker.rounds - before
+            return call("topRow", 0), computed
+
+        def scrolled_while_computing(outcome):
+            at_top(outcome[0])
+            expect(outcome[1] > 0, True, "the Python thread computed while the list scrolled")
+        result[kind + "_scroll_busy"] = per_call(scroll_while_python_computes, repeat=3,
+                                                 check=scrolled_while_computing) / busy
+        del view, root, call, model
+
+    def appending():
+        small = backend.list_model(rows[:10])
+        view, root, call = backend.model_scene(path, small)
+        start = time.perf_counter()
+        for row in rows[10:10 + appended]:
+            small.append(row)
+        elapsed = time.perf_counter() - start
+        expect((call("listCount", 0), call("topRow", 0)), (10 + appended, "0:file0.png 0"), "the list after appending")
+        return elapsed
+    result["list_append"] = statistics.median(appending() for _ in range(1 if QUICK else 5)) / appended
+    os.unlink(path)
+    return result
+
+
 def resident_bytes():
     with open("/proc/self/statm") as f:
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
@@ -277,7 +425,8 @@ def startup(backend):
 
 
 WORKLOADS = {"micro": micro, "signal": signal_delivery, "images": images, "polygon": polygon,
-             "streaming": streaming, "memory": memory, "python_backend": python_backend, "startup": startup}
+             "streaming": streaming, "memory": memory, "python_backend": python_backend, "models": models,
+             "startup": startup}
 
 
 def main(argv):

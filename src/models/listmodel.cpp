@@ -378,7 +378,12 @@ std::vector<Row> toRows(ListModel &model, py::handle iterable, Py_ssize_t firstP
                                                               : py::list(py::reinterpret_borrow<py::object>(iterable));
     std::vector<Row> rows;
     rows.reserve(items.size());
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.ptr()); ++i) {
+    const Py_ssize_t size = PyList_GET_SIZE(items.ptr());
+    for (Py_ssize_t i = 0; i < size; ++i) {
+        // Each row's header is a cache miss: asking for rows well ahead overlaps the misses.
+        constexpr Py_ssize_t ahead = 64;
+        if (i + ahead < size)
+            __builtin_prefetch(PyList_GET_ITEM(items.ptr(), i + ahead), 1);
         PyObject *value = PyList_GET_ITEM(items.ptr(), i);
         if (!PyDict_Check(value))
             throw py::type_error("ListModel: row " + std::to_string(firstPosition + i) + " must be a dict, not "
