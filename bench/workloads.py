@@ -54,7 +54,6 @@ def per_call(function, repeat=15, check=None):
         times.append(time.perf_counter() - start)
         if check is not None:
             check(result)
-        del result  # released outside the timing
     return statistics.median(times)
 
 
@@ -335,6 +334,9 @@ def models(backend):
         row = int(text.split(":")[0])
         expect(text, "%d:file%d.png %d" % (row, row, row), "the row at the top of the list")
 
+    warm_up = backend.model_scene(path, backend.list_model(rows[:10]))  # QML compiled, caches filled
+    until_first_frame(backend, warm_up[0])
+    del warm_up
     for kind, make, source in (("list", backend.list_model, rows), ("array", backend.array_model, array)):
         times = []
         for _ in range(1 if QUICK else 5):
@@ -345,13 +347,14 @@ def models(backend):
         result[kind + "_build"] = statistics.median(times)
         model = make(source)
 
-        def first_screen():
-            view, root, call = backend.model_scene(path, model)
-            until_first_frame(backend, view)
-            return view, call
+        scenes = []  # each is released in the check, outside the timing
 
-        def shown(scene):
-            call = scene[1]
+        def first_screen():
+            scenes.append(backend.model_scene(path, model))
+            until_first_frame(backend, scenes[-1][0])
+
+        def shown(_):
+            view, root, call = scenes.pop()
             expect((call("listCount", 0), call("topRow", 0)), (count, "0:file0.png 0"), "the first screen")
         result[kind + "_first_screen"] = per_call(first_screen, repeat=5, check=shown)
         view, root, call = backend.model_scene(path, model)
