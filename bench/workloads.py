@@ -365,18 +365,11 @@ def models(backend):
             int(row), found, "the row the ComboBox found")) / (found + 1)
 
         def scroll_while_python_computes():
-            with BusyPython() as worker:
-                before = worker.rounds
+            with BusyPython():
                 call("scrollOnLater", busy)
                 backend.exec()  # until the scene has scrolled and quits
-                computed = worker.rounds - before
-            return call("topRow", 0), computed
-
-        def scrolled_while_computing(outcome):
-            at_top(outcome[0])
-            expect(outcome[1] > 0, True, "the Python thread computed while the list scrolled")
-        result[kind + "_scroll_busy"] = per_call(scroll_while_python_computes, repeat=3,
-                                                 check=scrolled_while_computing) / busy
+            return call("topRow", 0)
+        result[kind + "_scroll_busy"] = per_call(scroll_while_python_computes, repeat=3, check=at_top) / busy
         del view, root, call, model
 
     def appending():

@@ -61,6 +61,9 @@ private:
     // changed the rows again would leave the announced positions wrong.
     class Restructuring;
     void requireSettled() const;
+    // Python code that a change runs (converting a value, releasing one, a handler of its signals)
+    // may change the rows: each step checks that its rows are still there.
+    void requireRows(int first, int count) const;
 
     QStringList roles_;
     std::vector<Carried> roleKeys_; // the role names as Python str, for reading dicts
@@ -153,6 +156,12 @@ void ListModel::requireSettled() const
         throw std::runtime_error("ListModel: the rows cannot change while a change of them is being announced");
 }
 
+void ListModel::requireRows(int first, int count) const
+{
+    if (first < 0 || count < 0 || first > size() - count)
+        throw std::runtime_error("ListModel: the rows changed in the middle of a change of them, by Python code it ran");
+}
+
 int ListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : size();
@@ -179,14 +188,10 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (restructuring_ || index.parent().isValid() || index.column() != 0 || index.row() < 0 || index.row() >= size()
         || column < 0 || column >= roles_.size())
         return false;
-    bool readable = !rows_[size_t(index.row())].pending();
-    if (!readable)
-        callFromQt([&] {
-            valuesOf(index.row());
-            readable = true;
-        });
-    if (!readable || index.row() >= size())
-        return false;
+    if (rows_[size_t(index.row())].pending())
+        callFromQt([&] { valuesOf(index.row()); });
+    if (index.row() >= size() || rows_[size_t(index.row())].pending())
+        return false; // the row did not convert, or Python code run meanwhile changed the rows
     // A JavaScript array or object is kept as the Qt list or map it holds: it must outlive its engine.
     QVariant stored = value.userType() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
     QVariant &cell = rows_[size_t(index.row())].values()[column];
@@ -234,6 +239,7 @@ ListModel::Values ListModel::read(py::handle dict, Py_ssize_t position) const
 
 ListModel::Values ListModel::valuesOf(int index) const
 {
+    requireRows(index, 1);
     const Row &row = rows_[size_t(index)];
     if (!row.pending())
         return row.values();
@@ -250,6 +256,7 @@ void ListModel::insertRange(int at, std::vector<Row> rows)
 {
     if (rows.empty())
         return;
+    requireRows(at, 0);
     {
         Restructuring restructuring(*this);
         beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
@@ -265,6 +272,7 @@ void ListModel::removeRange(int first, int count)
 {
     if (count <= 0)
         return;
+    requireRows(first, count);
     // The removed rows are released after the model is consistent again: releasing a Python value
     // can run Python code, which may read the model.
     std::vector<Row> removed;
@@ -287,6 +295,7 @@ void ListModel::replaceRow(int index, Values values)
         current = valuesOf(index);
     } catch (py::error_already_set &) {
     }
+    requireRows(index, 1);
     QVector<int> changedRoles;
     for (int i = 0; i < values.size(); ++i)
         if (current.isEmpty() || !sameValue(current[i], values[i]))
@@ -308,6 +317,8 @@ void ListModel::moveRange(int source, int destination, int count)
 {
     if (count <= 0 || source == destination)
         return;
+    requireRows(source, count);
+    requireRows(destination, count);
     {
         Restructuring restructuring(*this);
         // Qt names the destination by the row it goes before, counted in the rows before the move.

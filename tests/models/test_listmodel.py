@@ -243,28 +243,47 @@ def test_rows_given_in_bulk_are_read_when_first_read():
 
 # Python code run while the model converts or releases a row reads and changes it: each case runs in
 # a fresh interpreter, as a fault here would crash.
-_MEDDLING_CONVERSION = """
+_MEDDLING_CODE = """
 import numpy as np
 import vela, vela_
 from model_scenes import Recorder, USER_ROLE
 app = vela_.QGuiApplication([])
 
-class Meddling(np.ndarray):
+class Meddling(np.ndarray):  # converting it empties the model
     def tolist(self):
         model.clear()
         return [7]
 
-model = vela.ListModel([{"v": np.arange(2).view(Meddling)}, {"v": 1}])
+class Emptying:  # releasing it empties the model
+    def __del__(self):
+        model.clear()
+
+model = vela.ListModel([{"v": np.arange(2).view(Meddling)}, {"v": 1}, {"v": Emptying()}, {"v": 3}])
 recorder = Recorder(model)
-value = %s
-print("RESULT", value == [7], len(model), recorder.take())
+try:
+    outcome = repr(%s)
+except Exception as error:
+    outcome = type(error).__name__ + ": " + str(error)
+print("RESULT", outcome, len(model), recorder.take())
 """
+_CHANGED = "RuntimeError: ListModel: the rows changed in the middle of a change of them, by Python code it ran"
 
 
-@pytest.mark.parametrize("read", ["model[0]['v']", "recorder.read(0, 0, USER_ROLE)"])
-def test_reading_a_row_whose_conversion_changes_the_model(read):
-    result = run_python(_MEDDLING_CONVERSION % read)
-    assert "RESULT True 0 [['removed', 0, 1]]" in result.stdout, result.stdout + result.stderr
+_CLEARED = [["removed", 0, 3]]
+
+
+@pytest.mark.parametrize("statement, outcome, signals", [
+    ("model[0]['v'] == [7]", "True", _CLEARED),
+    ("recorder.read(0, 0, USER_ROLE) == [7]", "True", _CLEARED),
+    ("model[:]", _CHANGED, _CLEARED),
+    ("model.set(1, 'v', np.arange(2).view(Meddling))", _CHANGED, _CLEARED),
+    ("model.__setitem__(1, {'v': np.arange(2).view(Meddling)})", _CHANGED, _CLEARED),
+    ("model.insert(3, {'v': np.arange(2).view(Meddling)})", _CHANGED, _CLEARED),
+    ("model.__delitem__(slice(None, None, 2))", _CHANGED, [["removed", 2, 2], ["removed", 0, 2]]),
+])
+def test_python_code_run_by_the_model_changing_it(statement, outcome, signals):
+    result = run_python(_MEDDLING_CODE % statement)
+    assert f"RESULT {outcome} 0 {signals}" in result.stdout, result.stdout + result.stderr
 
 
 def test_values_released_by_a_change_see_the_model_consistent():
