@@ -172,7 +172,6 @@ py::object load(QQmlApplicationEngine &engine, py::handle source)
 
 void registerEngine(py::module_ &module)
 {
-
     qmlErrorClass() = py::reinterpret_steal<py::object>(
         PyErr_NewExceptionWithDoc("vela.QmlError", "QML failed to load; errors lists file:line:column: message.",
                                   nullptr, nullptr));
