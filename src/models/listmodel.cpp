@@ -372,13 +372,25 @@ void adoptRoles(ListModel &model, py::handle row)
     model.setRoles(roles, std::move(keys));
 }
 
+[[noreturn]] void refuseRow(py::handle value, Py_ssize_t position)
+{
+    throw py::type_error("ListModel: row " + std::to_string(position) + " must be a dict, not " + typeName(value));
+}
+
+// Every row must be a dict; the first one a model without roles is given names them. Small enough
+// to be inlined into the loop over a million rows.
+inline void admitRow(ListModel &model, py::handle value, Py_ssize_t position)
+{
+    if (!PyDict_Check(value.ptr()))
+        refuseRow(value, position);
+    if (model.roles().isEmpty() && model.size() == 0)
+        adoptRoles(model, value);
+}
+
 // A row given alone, read at once: errors are raised before the model changes.
 ListModel::Values toValues(ListModel &model, py::handle value, Py_ssize_t position)
 {
-    if (!PyDict_Check(value.ptr()))
-        throw py::type_error("ListModel: row " + std::to_string(position) + " must be a dict, not " + typeName(value));
-    if (model.roles().isEmpty() && model.size() == 0)
-        adoptRoles(model, value);
+    admitRow(model, value, position);
     return model.read(value, position);
 }
 
@@ -395,12 +407,8 @@ std::vector<Row> toRows(ListModel &model, py::handle iterable, Py_ssize_t firstP
         constexpr Py_ssize_t ahead = 64;
         if (i + ahead < size)
             __builtin_prefetch(PyList_GET_ITEM(items.ptr(), i + ahead), 1);
-        PyObject *value = PyList_GET_ITEM(items.ptr(), i);
-        if (!PyDict_Check(value))
-            throw py::type_error("ListModel: row " + std::to_string(firstPosition + i) + " must be a dict, not "
-                                 + typeName(value));
-        if (model.roles().isEmpty() && model.size() == 0)
-            adoptRoles(model, value);
+        const py::handle value = PyList_GET_ITEM(items.ptr(), i);
+        admitRow(model, value, firstPosition + i);
         rows.emplace_back(py::reinterpret_borrow<py::object>(value));
     }
     return rows;

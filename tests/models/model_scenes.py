@@ -3,6 +3,7 @@ real views run in a fresh interpreter, stepped by timers."""
 import json
 import os
 import textwrap
+import threading
 
 from conftest import run_python
 
@@ -12,6 +13,23 @@ USER_ROLE = 256
 
 def qml(name):
     return os.path.join(HERE, "qml", name)
+
+
+def errors_from_another_thread(*operations):
+    """The RuntimeError messages of the operations, each run on a thread of its own making."""
+    errors = []
+
+    def run():
+        for operation in operations:
+            try:
+                operation()
+            except RuntimeError as error:
+                errors.append(str(error))
+
+    thread = threading.Thread(target=run)
+    thread.start()
+    thread.join()
+    return errors
 
 
 class Recorder:
@@ -40,6 +58,14 @@ import numpy as np
 import vela, vela_
 app = vela_.QGuiApplication([])
 report = {}
+
+# A shown view of the QML file, its root context given context first; the view and its root.
+def show(path, **context):
+    view = vela_.QQuickView()
+    vela.context(view.engine()).update(context)
+    view.source = path
+    view.show()
+    return view, view.root_object()
 
 def steps(*functions, pause=150):
     queue = list(functions)

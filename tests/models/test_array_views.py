@@ -12,11 +12,7 @@ def test_a_million_rows_show_scroll_and_repaint(loop):
         table["y"] = np.arange(1_000_000) * 0.5
         table["label"] = "p"
         model = vela.ArrayModel(table)
-        view = vela_.QQuickView()
-        vela.context(view.engine())["points"] = model
-        view.source = {qml("points.qml")!r}
-        view.show()
-        root = view.root_object()
+        view, root = show({qml("points.qml")!r}, points=model)
 
         def look(name):
             def step():
@@ -51,11 +47,7 @@ def test_columns_of_a_plain_array_are_roles_c0_and_on():
     report = run_steps(f"""
         array = np.arange(6, dtype=np.int16).reshape(3, 2)
         model = vela.ArrayModel(array)
-        view = vela_.QQuickView()
-        vela.context(view.engine())["points"] = model
-        view.source = {qml("columns.qml")!r}
-        view.show()
-        root = view.root_object()
+        view, root = show({qml("columns.qml")!r}, points=model)
         steps(lambda: report.update(texts=root.texts()), lambda: model.append([[7, 8]]),
               lambda: report.update(appended=root.texts()))
     """)

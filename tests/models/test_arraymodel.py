@@ -1,12 +1,11 @@
 """vela.ArrayModel over numpy arrays: cells as QML reads them, the changes it announces, and
 arrays it refuses."""
-import threading
 
 import numpy as np
 import pytest
 
 import vela
-from model_scenes import USER_ROLE, Recorder, run_steps
+from model_scenes import USER_ROLE, Recorder, errors_from_another_thread, run_steps
 
 DISPLAY = 0
 
@@ -141,18 +140,7 @@ def test_a_read_only_array_refuses_updates():
 
 def test_calls_from_another_thread_raise_runtime_error():
     model = vela.ArrayModel(points(3))
-    errors = []
-
-    def change():
-        for operation in (lambda: model.update(0, (1, 1, "a")), lambda: model.refresh(), lambda: len(model)):
-            try:
-                operation()
-            except RuntimeError as error:
-                errors.append(str(error))
-
-    thread = threading.Thread(target=change)
-    thread.start()
-    thread.join()
+    errors = errors_from_another_thread(lambda: model.update(0, (1, 1, "a")), model.refresh, lambda: len(model))
     assert len(errors) == 3 and all("another thread" in e for e in errors)
 
 

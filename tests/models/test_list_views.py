@@ -11,11 +11,7 @@ LOOPS = ["basic", "threaded"]
 def test_the_list_view_follows_every_change_and_keeps_its_delegates(loop):
     report = run_steps(f"""
         rows = vela.ListModel([{{"name": "a.png", "size": 120}}, {{"name": "b.png", "size": 64}}])
-        view = vela_.QQuickView()
-        vela.context(view.engine())["files"] = rows
-        view.source = {qml("Files.qml")!r}
-        view.show()
-        root = view.root_object()
+        view, root = show({qml("Files.qml")!r}, files=rows)
 
         def look(name):
             def step():
@@ -48,11 +44,7 @@ def test_rows_are_painted_and_the_scroll_position_is_kept(loop):
     report = run_steps(f"""
         colors = ["#ff0000", "#00ff00", "#0000ff"]
         rows = vela.ListModel([{{"name": str(i), "size": i, "color": colors[i % 3]}} for i in range(100)])
-        view = vela_.QQuickView()
-        vela.context(view.engine())["files"] = rows
-        view.source = {qml("Files.qml")!r}
-        view.show()
-        root = view.root_object()
+        view, root = show({qml("Files.qml")!r}, files=rows)
 
         def scroll():
             root.list.positionViewAtIndex(50, 0)  # ListView.Beginning

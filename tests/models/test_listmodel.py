@@ -1,11 +1,10 @@
 """vela.ListModel as a Python sequence, and the Qt model signals each change sends."""
-import threading
 
 import pytest
 
 import vela
 from conftest import run_python
-from model_scenes import USER_ROLE, Recorder
+from model_scenes import USER_ROLE, Recorder, errors_from_another_thread
 
 N, T = USER_ROLE, USER_ROLE + 1  # the roles n and t
 
@@ -171,18 +170,7 @@ def test_bad_construction_raises(args, error, message):
 
 def test_changes_from_another_thread_raise_runtime_error():
     model = vela.ListModel([row(0)])
-    errors = []
-
-    def change():
-        for operation in (lambda: model.append(row(1)), lambda: model[0], lambda: len(model)):
-            try:
-                operation()
-            except RuntimeError as error:
-                errors.append(str(error))
-
-    thread = threading.Thread(target=change)
-    thread.start()
-    thread.join()
+    errors = errors_from_another_thread(lambda: model.append(row(1)), lambda: model[0], lambda: len(model))
     assert len(errors) == 3 and all("another thread" in e for e in errors)
     assert model[:] == [row(0)]
 
@@ -239,6 +227,23 @@ def test_rows_given_in_bulk_are_read_when_first_read():
     assert recorder.take() == [["changed", 1, 0, 1, 0, [N, T]]]
     del model[3]
     assert model[:] == [row(0), row(1), row(2)]
+
+
+def test_a_delegate_write_to_a_row_that_does_not_convert_is_refused():
+    result = run_python("""
+        import vela, vela_
+        from model_scenes import Recorder, USER_ROLE
+        app = vela_.QGuiApplication([])
+        model = vela.ListModel([{"n": {1: 2}, "t": "x"}, {"n": 1, "t": "y"}])
+        recorder = Recorder(model)
+        try:
+            recorder.root.write(0, USER_ROLE + 1, "z")
+        except TypeError as error:
+            print("REFUSED", error)
+        print("WRITTEN", recorder.root.write(1, USER_ROLE + 1, "z"), model[1], recorder.take())
+    """)
+    assert "REFUSED vela.js: dict keys must be str" in result.stdout, result.stdout + result.stderr
+    assert "WRITTEN True {'n': 1, 't': 'z'} [['changed', 1, 0, 1, 0, [257]]]" in result.stdout, result.stderr
 
 
 # Python code run while the model converts or releases a row reads and changes it: each case runs in
