@@ -161,9 +161,9 @@ void setAttribute(QObject &object, const QString &name, py::handle value)
     if (category == QQmlProperty::InvalidCategory)
         return; // a signal handler name
     const QVariant converted = withNote([&] { return valueToWrite(property, category, value); }, [&] {
-        const char *typeName = QMetaType::typeName(property.propertyType());
-        return "while writing property '" + name.toStdString() + "' (" + (typeName ? typeName : "unknown type")
-            + ") of " + describeObject(object) + ": got " + Py_TYPE(value.ptr())->tp_name;
+        const char *qtType = QMetaType::typeName(property.propertyType());
+        return "while writing property '" + name.toStdString() + "' (" + (qtType ? qtType : "unknown type")
+            + ") of " + describeObject(object) + ": got " + typeName(value);
     });
     // Errors of the Python code the write runs (change handlers) reach the caller unchanged.
     CallbackErrors errors;
@@ -267,7 +267,7 @@ std::string typeNames(const py::args &args)
 {
     std::string text = "(";
     for (size_t i = 0; i < args.size(); ++i)
-        text += (i ? ", " : "") + std::string(Py_TYPE(args[i].ptr())->tp_name);
+        text += (i ? ", " : "") + typeName(args[i]);
     return text + ")";
 }
 

@@ -3,6 +3,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+
 #define PY_ARRAY_UNIQUE_SYMBOL vela_ARRAY_API
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
 #ifndef VELA_IMPORT_NUMPY
@@ -34,6 +36,9 @@ bool withInterpreter(Fn &&fn)
     fn();
     return true;
 }
+
+// The name of an object's Python type, as error messages show it.
+inline std::string typeName(py::handle object) { return Py_TYPE(object.ptr())->tp_name; }
 
 // ValueError "Object not callable" unless the object can be called.
 void requireCallable(py::handle object);

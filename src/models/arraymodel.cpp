@@ -73,7 +73,6 @@ private:
 
 namespace {
 
-std::string typeName(py::handle object) { return Py_TYPE(object.ptr())->tp_name; }
 
 bool supportedKind(const PyArray_Descr *descr)
 {

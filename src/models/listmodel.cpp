@@ -337,7 +337,6 @@ namespace {
 
 using Row = ListModel::Row;
 
-std::string typeName(py::handle object) { return Py_TYPE(object.ptr())->tp_name; }
 
 // Index arithmetic as a Python list does it: negative indexes count from the end.
 int checkedIndex(const ListModel &model, Py_ssize_t index, const char *what)

@@ -141,7 +141,7 @@ QUrl sourceUrl(py::handle source)
     if (const VariantHolder *holder = variantHolderOf(source); holder && holder->value.userType() == QMetaType::QUrl)
         return holder->value.toUrl();
     if (!PyUnicode_Check(source.ptr()) && !PyObject_HasAttrString(source.ptr(), "__fspath__"))
-        throw py::type_error("Engine.load: expected a path, a URL string or a QUrl, got " + std::string(Py_TYPE(source.ptr())->tp_name));
+        throw py::type_error("Engine.load: expected a path, a URL string or a QUrl, got " + typeName(source));
     const QString text = py::str(py::module_::import("os").attr("fspath")(source)).cast<QString>();
     if (text.contains(QLatin1String("://")) || text.startsWith(QLatin1String("qrc:")))
         return QUrl(text);

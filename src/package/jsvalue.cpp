@@ -31,7 +31,7 @@ QVariant convert(py::handle value, int depth)
         QVariantMap map;
         for (auto [key, item] : py::reinterpret_borrow<py::dict>(value)) {
             if (!PyUnicode_Check(key.ptr()))
-                throw py::type_error(std::string("vela.js: dict keys must be str, not ") + Py_TYPE(key.ptr())->tp_name);
+                throw py::type_error("vela.js: dict keys must be str, not " + typeName(key));
             map.insert(key.cast<QString>(), convert(item, depth + 1));
         }
         return map;

@@ -58,7 +58,6 @@ ObjectClass *classOf(py::handle type)
     return PyType_Check(type.ptr()) ? classes().value(reinterpret_cast<PyTypeObject *>(type.ptr())) : nullptr;
 }
 
-std::string typeName(py::handle object) { return Py_TYPE(object.ptr())->tp_name; }
 
 MemberType valueType(int typeId)
 {
