@@ -25,6 +25,12 @@ py::object existingWrapper(const QObject *object)
     return found;
 }
 
+int receiveIndex()
+{
+    static const int index = SignalReceiver::staticMetaObject.indexOfMethod("receive()");
+    return index;
+}
+
 } // namespace
 
 Connection::Connection(QObject *sender, const QMetaMethod &signal, py::object callable)
@@ -32,14 +38,7 @@ Connection::Connection(QObject *sender, const QMetaMethod &signal, py::object ca
       senderDying_(signal.enclosingMetaObject() == &QObject::staticMetaObject && signal.name() == "destroyed")
 {
     requireCallable(callable_.ref());
-    QByteArray slot = "receive(";
-    for (int i = 0; i < signal.parameterCount(); ++i)
-        slot += i ? ",void*&" : "void*&";
-    slot += ")";
-    const int slotIndex = metaObject()->indexOfMethod(slot.constData());
-    if (slotIndex < 0)
-        throw std::runtime_error("No slot for signal: " + signal.name().toStdString());
-    qtConnection_ = QMetaObject::connect(sender, signal.methodIndex(), this, slotIndex, Qt::DirectConnection);
+    qtConnection_ = QMetaObject::connect(sender, signal.methodIndex(), this, receiveIndex(), Qt::DirectConnection);
 }
 
 Connection::~Connection()
@@ -47,21 +46,24 @@ Connection::~Connection()
     QObject::disconnect(qtConnection_);
 }
 
-void Connection::receive() { deliver({}); }
-void Connection::receive(void *&v1) { deliver({&v1}); }
-void Connection::receive(void *&v1, void *&v2) { deliver({&v1, &v2}); }
-void Connection::receive(void *&v1, void *&v2, void *&v3) { deliver({&v1, &v2, &v3}); }
-void Connection::receive(void *&v1, void *&v2, void *&v3, void *&v4) { deliver({&v1, &v2, &v3, &v4}); }
-void Connection::receive(void *&v1, void *&v2, void *&v3, void *&v4, void *&v5) { deliver({&v1, &v2, &v3, &v4, &v5}); }
+int Connection::qt_metacall(QMetaObject::Call call, int id, void **argv)
+{
+    if (call == QMetaObject::InvokeMetaMethod && id == receiveIndex()) {
+        deliver(argv);
+        return -1;
+    }
+    return SignalReceiver::qt_metacall(call, id, argv);
+}
 
-void Connection::deliver(std::initializer_list<void *> addresses)
+void Connection::deliver(void **argv)
 {
     // Copy the arguments by their declared types while the emission still owns them.
+    const int count = signal_.parameterCount();
     std::vector<QVariant> arguments;
-    arguments.reserve(addresses.size());
-    int i = 0;
-    for (void *address : addresses) {
-        const int type = signal_.parameterType(i++);
+    arguments.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int type = signal_.parameterType(i);
+        const void *address = argv[i + 1];
         arguments.push_back(type == QMetaType::QVariant ? *static_cast<const QVariant *>(address) : QVariant(type, address));
     }
     if (thread() == QThread::currentThread())

@@ -10,28 +10,29 @@
 
 #include <vector>
 
+// What a signal of any arity connects to. Connections are made by index, so Qt reaches the slot
+// through qt_metacall with the emission's whole argument array; Connection reads it there, and the
+// slot's own body never runs.
+class SignalReceiver : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void receive() {}
+};
+
 // One Python callable connected to one signal. It lives in the Qt tree of its sender, under the
 // sender's Connections child, so Qt removes it with the sender.
-class Connection : public QObject {
-    Q_OBJECT
+class Connection final : public SignalReceiver {
 public:
     Connection(QObject *sender, const QMetaMethod &signal, py::object callable);
     ~Connection() override;
 
     const vela::Carried &callable() const { return callable_; }
 
-public Q_SLOTS:
-    // Each parameter binds to the storage of the signal's argument, so its address is the
-    // argument's address, whatever the argument's type.
-    void receive();
-    void receive(void *&v1);
-    void receive(void *&v1, void *&v2);
-    void receive(void *&v1, void *&v2, void *&v3);
-    void receive(void *&v1, void *&v2, void *&v3, void *&v4);
-    void receive(void *&v1, void *&v2, void *&v3, void *&v4, void *&v5);
+    int qt_metacall(QMetaObject::Call call, int id, void **argv) override;
 
 private:
-    void deliver(std::initializer_list<void *> arguments);
+    // argv holds the addresses of the signal's arguments from argv[1] on.
+    void deliver(void **argv);
     void call(const std::vector<QVariant> &arguments);
 
     vela::Carried callable_;

@@ -42,13 +42,15 @@ def test_arguments_by_declared_type():
 def test_connect_errors(scene):
     with pytest.raises(ValueError, match="^Object not callable$"):
         scene.ping.connect(5)
+
+
+@pytest.mark.parametrize("name, count", [("fiveArgs", 5), ("sixArgs", 6)])
+def test_every_argument_reaches_the_callable_whatever_the_arity(name, count):
     obj = t.make_test_object()
-    with pytest.raises(RuntimeError, match="^No slot for signal: sixArgs$"):
-        obj.sixArgs.connect(print)
     got = []
-    obj.fiveArgs.connect(lambda *a: got.append(a))
-    obj.fiveArgs(1, 2, 3, 4, 5)
-    assert got == [(1, 2, 3, 4, 5)]
+    getattr(obj, name).connect(lambda *a: got.append(a))
+    getattr(obj, name)(*range(1, count + 1))
+    assert got == [tuple(range(1, count + 1))]
 
 
 def test_same_callable_twice_and_disconnect_by_identity(scene):
