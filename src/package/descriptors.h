@@ -9,6 +9,7 @@ namespace vela {
 struct ObjectClass;
 
 struct PropertyDeclaration {
+    static constexpr const char *kind = "property";
     py::object type;
     py::object initial; // null when the declaration gives none
     bool readonly = false;
@@ -17,6 +18,7 @@ struct PropertyDeclaration {
 };
 
 struct SignalDeclaration {
+    static constexpr const char *kind = "signal";
     py::tuple types;
     py::object arguments;
     const ObjectClass *owner = nullptr;
