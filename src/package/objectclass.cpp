@@ -87,12 +87,10 @@ void setInitial(PropertySpec &property, py::handle initial)
     }
 }
 
-ObjectClass *defineClass(py::handle cls)
+// The nearest vela.Object class among the bases, or TypeError when the bases have more than one
+// line of them.
+const ObjectClass *baseOf(py::handle cls, const std::string &pythonName)
 {
-    if (!PyType_Check(cls.ptr()))
-        throw py::type_error("define_class: expected a class");
-    auto *type = reinterpret_cast<PyTypeObject *>(cls.ptr());
-    const std::string pythonName = py::str(cls.attr("__name__"));
     const ObjectClass *base = nullptr;
     for (py::handle ancestor : py::tuple(cls.attr("__mro__"))) {
         if (!ancestor.is(cls) && (base = classOf(ancestor)))
@@ -101,47 +99,110 @@ ObjectClass *defineClass(py::handle cls)
     for (py::handle direct : py::tuple(cls.attr("__bases__")))
         if (const ObjectClass *other = classOf(direct); other && !base->derivesFrom(*other))
             throw py::type_error(pythonName + ": a class derives from one line of vela.Object classes only");
+    return base;
+}
 
-    auto objectClass = std::make_unique<ObjectClass>();
-    ObjectClass &self = *objectClass;
-    self.className = uniqueClassName(pythonName);
-    self.base = base;
-    if (base) {
-        self.properties = base->properties;
-        self.methods = base->methods;
-    }
-    MetaDescription description{self.className, base ? base->meta : &QObject::staticMetaObject, {}, {}, {}};
-
-    // The class body in order: its signals, then a notify signal per property, then its slots.
+// The members a class body declares, each kind in the order of the body.
+struct ClassBody {
     std::vector<std::pair<py::str, PropertyDeclaration *>> properties;
     std::vector<std::pair<py::str, SignalDeclaration *>> signalDeclarations;
     std::vector<std::pair<py::str, py::object>> slotFunctions;
-    const py::object body = cls.attr("__dict__");
-    for (py::handle item : body.attr("items")()) {
+};
+
+ClassBody readBody(py::handle cls)
+{
+    ClassBody body;
+    for (py::handle item : cls.attr("__dict__").attr("items")()) {
         const py::str name = item[py::int_(0)];
         const py::object value = item[py::int_(1)];
         if (py::isinstance<PropertyDeclaration>(value))
-            properties.emplace_back(name, &value.cast<PropertyDeclaration &>());
+            body.properties.emplace_back(name, &value.cast<PropertyDeclaration &>());
         else if (py::isinstance<SignalDeclaration>(value))
-            signalDeclarations.emplace_back(name, &value.cast<SignalDeclaration &>());
+            body.signalDeclarations.emplace_back(name, &value.cast<SignalDeclaration &>());
         else if (py::hasattr(value, "_vela_slot"))
-            slotFunctions.emplace_back(name, value);
+            body.slotFunctions.emplace_back(name, value);
     }
-    auto where = [&](const py::str &name) { return pythonName + "." + std::string(name); };
-    auto bindOnce = [&](auto *declaration, const py::str &name) {
-        if (declaration->owner)
-            throw py::type_error(where(name) + ": this declaration already belongs to another class");
-    };
+    return body;
+}
 
-    const int methodBase = int(self.methods.size());
-    std::set<QByteArray> ownNames;
-    auto addMethod = [&](MethodSpec method) {
-        if (!ownNames.insert(method.name).second)
-            throw py::type_error(pythonName + ": more than one signal or slot is named " + method.name.toStdString());
-        self.methods.push_back(std::move(method));
-    };
-    for (auto &[name, declaration] : signalDeclarations) {
-        bindOnce(declaration, name);
+// The description and meta-object of one class, its base's members first, then from its body: its
+// signals, a notify signal per property, its slots, its properties.
+class ClassDefinition {
+public:
+    ClassDefinition(py::handle cls, std::string pythonName, const ObjectClass *base);
+
+    ObjectClass *define();
+
+private:
+    std::string where(const py::str &name) const { return pythonName_ + "." + std::string(name); }
+    template <class Declaration>
+    void requireUnbound(const Declaration &declaration, const py::str &name) const;
+    void addMethod(MethodSpec method);
+    void addSignals();
+    void addNotifySignals();
+    void addSlots();
+    void addProperties();
+    void buildMeta();
+    void bindDeclarations();
+
+    py::handle cls_;
+    std::string pythonName_;
+    std::unique_ptr<ObjectClass> class_ = std::make_unique<ObjectClass>();
+    MetaDescription description_;
+    ClassBody body_;
+    int methodBase_;   // the first of this class's own methods
+    int propertyBase_; // the first of this class's own properties
+    std::set<QByteArray> ownNames_;
+};
+
+ClassDefinition::ClassDefinition(py::handle cls, std::string pythonName, const ObjectClass *base)
+    : cls_(cls), pythonName_(std::move(pythonName))
+{
+    class_->className = uniqueClassName(pythonName_);
+    class_->base = base;
+    if (base) {
+        class_->properties = base->properties;
+        class_->methods = base->methods;
+    }
+    description_.className = class_->className;
+    description_.superClass = base ? base->meta : &QObject::staticMetaObject;
+    body_ = readBody(cls);
+    methodBase_ = int(class_->methods.size());
+    propertyBase_ = int(class_->properties.size());
+}
+
+ObjectClass *ClassDefinition::define()
+{
+    addSignals();
+    addNotifySignals();
+    addSlots();
+    addProperties();
+    buildMeta();
+    bindDeclarations();
+    if (!class_->base) // the root class: objects of every class come back to Python as their own wrappers
+        recordWrappedClass(*class_->meta, typeid(PythonObject));
+    classes().insert(reinterpret_cast<PyTypeObject *>(cls_.ptr()), class_.get());
+    return class_.release();
+}
+
+template <class Declaration>
+void ClassDefinition::requireUnbound(const Declaration &declaration, const py::str &name) const
+{
+    if (declaration.owner)
+        throw py::type_error(where(name) + ": this declaration already belongs to another class");
+}
+
+void ClassDefinition::addMethod(MethodSpec method)
+{
+    if (!ownNames_.insert(method.name).second)
+        throw py::type_error(pythonName_ + ": more than one signal or slot is named " + method.name.toStdString());
+    class_->methods.push_back(std::move(method));
+}
+
+void ClassDefinition::addSignals()
+{
+    for (auto &[name, declaration] : body_.signalDeclarations) {
+        requireUnbound(*declaration, name);
         MethodSpec method;
         method.name = QByteArray::fromStdString(name);
         method.isSignal = true;
@@ -156,18 +217,26 @@ ObjectClass *defineClass(py::handle cls)
             if (names.size() != int(method.parameters.size()))
                 throw py::type_error(where(name) + ": give one argument name per type");
         }
-        description.signalList.push_back({signature(method.name, method.parameters), names});
+        description_.signalList.push_back({signature(method.name, method.parameters), names});
         addMethod(std::move(method));
     }
-    for (auto &[name, declaration] : properties) {
-        bindOnce(declaration, name);
+}
+
+void ClassDefinition::addNotifySignals()
+{
+    for (auto &[name, declaration] : body_.properties) {
+        requireUnbound(*declaration, name);
         MethodSpec notify;
         notify.name = QByteArray::fromStdString(name) + "Changed";
         notify.isSignal = true;
-        description.signalList.push_back({notify.name + "()", {}});
+        description_.signalList.push_back({notify.name + "()", {}});
         addMethod(std::move(notify));
     }
-    for (auto &[name, function] : slotFunctions) {
+}
+
+void ClassDefinition::addSlots()
+{
+    for (auto &[name, function] : body_.slotFunctions) {
         const py::tuple declared = function.attr("_vela_slot");
         MethodSpec method;
         method.name = QByteArray::fromStdString(name);
@@ -179,48 +248,66 @@ ObjectClass *defineClass(py::handle cls)
             if (!declared[1].is_none())
                 method.result = resolveType(declared[1]);
         }, [&] { return "in the slot " + where(name); });
-        description.slotList.push_back({signature(method.name, method.parameters), method.result.typeName});
+        description_.slotList.push_back({signature(method.name, method.parameters), method.result.typeName});
         addMethod(std::move(method));
     }
-    int notifySignal = int(signalDeclarations.size());
-    for (auto &[name, declaration] : properties) {
+}
+
+void ClassDefinition::addProperties()
+{
+    // The notify signals follow the class's own signals.
+    int notifySignal = int(body_.signalDeclarations.size());
+    for (auto &[name, declaration] : body_.properties) {
         PropertySpec property;
         property.name = QByteArray::fromStdString(name);
         property.readonly = declaration->readonly;
-        property.notifyMethod = methodBase + notifySignal;
+        property.notifyMethod = methodBase_ + notifySignal;
         withNote([&] {
             property.type = resolveType(declaration->type);
             setInitial(property, declaration->initial);
         }, [&] { return "in the property " + where(name); });
-        description.properties.push_back({property.name, property.type.typeName, notifySignal++, !property.readonly});
-        self.properties.push_back(std::move(property));
+        description_.properties.push_back({property.name, property.type.typeName, notifySignal++, !property.readonly});
+        class_->properties.push_back(std::move(property));
     }
+}
 
-    self.meta = buildMetaObject(description);
-    for (int i = methodBase; i < int(self.methods.size()); ++i) {
+void ClassDefinition::buildMeta()
+{
+    ObjectClass &self = *class_;
+    self.meta = buildMetaObject(description_);
+    for (int i = methodBase_; i < int(self.methods.size()); ++i) {
         MethodSpec &method = self.methods[size_t(i)];
         method.level = self.meta;
-        method.absoluteIndex = self.meta->methodOffset() + (i - methodBase);
+        method.absoluteIndex = self.meta->methodOffset() + (i - methodBase_);
         if (method.isSignal)
-            method.localSignal = i - methodBase;
+            method.localSignal = i - methodBase_;
     }
     self.pointerTypeId = registerTypeOfSize<QObject *>(
         self.className + '*', self.meta, QMetaType::MovableType | QMetaType::PointerToQObject);
-    self.pythonClass = py::reinterpret_borrow<py::object>(cls);
+    self.pythonClass = py::reinterpret_borrow<py::object>(cls_);
+}
 
-    const int propertyBase = int(self.properties.size() - properties.size());
+void ClassDefinition::bindDeclarations()
+{
+    const auto &properties = body_.properties;
     for (size_t i = 0; i < properties.size(); ++i) {
-        properties[i].second->owner = &self;
-        properties[i].second->index = propertyBase + int(i);
+        properties[i].second->owner = class_.get();
+        properties[i].second->index = propertyBase_ + int(i);
     }
+    const auto &signalDeclarations = body_.signalDeclarations;
     for (size_t i = 0; i < signalDeclarations.size(); ++i) {
-        signalDeclarations[i].second->owner = &self;
-        signalDeclarations[i].second->index = methodBase + int(i);
+        signalDeclarations[i].second->owner = class_.get();
+        signalDeclarations[i].second->index = methodBase_ + int(i);
     }
-    if (!base) // the root class: objects of every class come back to Python as their own wrappers
-        recordWrappedClass(*self.meta, typeid(PythonObject));
-    classes().insert(type, objectClass.get());
-    return objectClass.release();
+}
+
+ObjectClass *defineClass(py::handle cls)
+{
+    if (!PyType_Check(cls.ptr()))
+        throw py::type_error("define_class: expected a class");
+    std::string pythonName = py::str(cls.attr("__name__"));
+    const ObjectClass *base = baseOf(cls, pythonName);
+    return ClassDefinition(cls, std::move(pythonName), base).define();
 }
 
 } // namespace
