@@ -10,6 +10,7 @@
 #include "package/memberconversion.h"
 
 #include <QJSEngine>
+#include <QScopeGuard>
 #include <QVarLengthArray>
 
 #include <cstring>
@@ -289,8 +290,38 @@ void PythonObject::emitSignal(const MethodSpec &method, void **argv)
     QMetaObject::activate(this, method.level, method.localSignal, arguments.data());
 }
 
+namespace {
+
+// For the catch handler of a slot call. Called from QML, the error becomes a JavaScript Error the
+// calling code can catch, and the program goes on; otherwise it goes where every error raised in a
+// call from Qt goes.
+void reportSlotError(const QObject &object)
+{
+    QJSEngine *engine = qjsEngine(&object);
+    py::error_already_set error = currentAsPythonError();
+    if (!engine || error.matches(PyExc_SystemExit) || error.matches(PyExc_KeyboardInterrupt)) {
+        error.restore();
+        try {
+            throw py::error_already_set();
+        } catch (...) {
+            reportCallbackError();
+        }
+        return;
+    }
+    std::string message = typeName(error.value());
+    const std::string text = py::str(error.value());
+    if (!text.empty())
+        message += ": " + text;
+    printWithTraceback(error);
+    engine->throwError(QString::fromStdString(message));
+}
+
+} // namespace
+
 void PythonObject::callSlot(const MethodSpec &method, void **argv)
 {
+    // Not callFromQt, which reports every error: the RecursionError of a call past the depth limit
+    // reaches QML as any other error of a slot does.
     withInterpreter([&] {
         try {
             CallbackScope scope;
@@ -316,25 +347,7 @@ void PythonObject::callSlot(const MethodSpec &method, void **argv)
                         + method.result.typeName.toStdString() + ": got " + typeName(result);
                 });
         } catch (...) {
-            // Called from QML, the error becomes a JavaScript Error the calling code can catch;
-            // the program goes on. Otherwise it goes where every error raised in a call from Qt goes.
-            QJSEngine *engine = qjsEngine(this);
-            py::error_already_set error = currentAsPythonError();
-            if (!engine || error.matches(PyExc_SystemExit) || error.matches(PyExc_KeyboardInterrupt)) {
-                error.restore();
-                try {
-                    throw py::error_already_set();
-                } catch (...) {
-                    reportCallbackError();
-                }
-                return;
-            }
-            std::string message = typeName(error.value());
-            const std::string text = py::str(error.value());
-            if (!text.empty())
-                message += ": " + text;
-            printWithTraceback(error);
-            engine->throwError(QString::fromStdString(message));
+            reportSlotError(*this);
         }
     });
 }
@@ -342,20 +355,13 @@ void PythonObject::callSlot(const MethodSpec &method, void **argv)
 void createForQml(const ObjectClass &objectClass, void *memory)
 {
     auto *object = new (memory) PythonObject(objectClass);
-    withInterpreter([&] {
-        try {
-            CallbackScope scope;
-            adopting = object;
-            py::object self = objectClass.pythonClass();
-            const bool adopted = adopting == nullptr;
-            adopting = nullptr;
-            if (!adopted)
-                throw std::runtime_error(objectClass.className.toStdString() + " made in QML: its __init__ did not call vela.Object.__init__");
-            object->keepPythonSelf(std::move(self));
-        } catch (...) {
-            adopting = nullptr;
-            reportCallbackError();
-        }
+    callFromQt([&] {
+        adopting = object; // for vela.Object.__init__ to take, while the class is called
+        const auto offered = qScopeGuard([] { adopting = nullptr; });
+        py::object self = objectClass.pythonClass();
+        if (adopting)
+            throw std::runtime_error(objectClass.className.toStdString() + " made in QML: its __init__ did not call vela.Object.__init__");
+        object->keepPythonSelf(std::move(self));
     });
 }
 

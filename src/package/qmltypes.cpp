@@ -88,11 +88,20 @@ int registerType(py::handle cls, const std::string &uri, int major, int minor, p
         throw py::type_error("vela.register_type: " + std::string(py::str(cls)) + " is not a vela.Object subclass");
     const std::string element = name.is_none() ? std::string(py::str(cls.attr("__name__"))) : std::string(py::str(name));
     checkRegistration(uri, major, minor, element, "vela.register_type");
-    void (*create)(void *) = creatorOf(*objectClass);
-    QQmlPrivate::RegisterType type = {
-        0, objectClass->pointerTypeId, objectClass->listTypeId, int(sizeof(PythonObject)),
-        create, QString(), keep(uri), major, minor, keep(element),
-        objectClass->meta, nullptr, nullptr, -1, -1, -1, nullptr, nullptr, nullptr, 0};
+    QQmlPrivate::RegisterType type{}; // no attached properties, extension or custom parser
+    type.version = 0;
+    type.create = creatorOf(*objectClass); // first, as it registers the list type
+    type.typeId = objectClass->pointerTypeId;
+    type.listId = objectClass->listTypeId;
+    type.objectSize = int(sizeof(PythonObject));
+    type.uri = keep(uri);
+    type.versionMajor = major;
+    type.versionMinor = minor;
+    type.elementName = keep(element);
+    type.metaObject = objectClass->meta;
+    type.parserStatusCast = -1; // not a QQmlParserStatus, value source or value interceptor
+    type.valueSourceCast = -1;
+    type.valueInterceptorCast = -1;
     const int id = QQmlPrivate::qmlregister(QQmlPrivate::TypeRegistration, &type);
     if (id < 0)
         throw std::runtime_error("vela.register_type: QML refused " + element + " in " + uri);
@@ -111,9 +120,15 @@ int registerSingleton(py::handle object, const std::string &uri, int major, int 
     const int typeId = QMetaType::type(QByteArray(target->metaObject()->className()) + '*');
     QQmlPrivate::RegisterSingletonFunctor instance;
     instance.m_object = target;
-    QQmlPrivate::RegisterSingletonType api = {
-        3, keep(uri), major, minor, keep(name), nullptr, nullptr, target->metaObject(),
-        typeId > 0 ? typeId : int(QMetaType::QObjectStar), 0, instance};
+    QQmlPrivate::RegisterSingletonType api{}; // only the instance's function; revision 0
+    api.version = 3;
+    api.uri = keep(uri);
+    api.versionMajor = major;
+    api.versionMinor = minor;
+    api.typeName = keep(name);
+    api.instanceMetaObject = target->metaObject();
+    api.typeId = typeId > 0 ? typeId : int(QMetaType::QObjectStar);
+    api.generalizedQobjectApi = instance;
     const int id = QQmlPrivate::qmlregister(QQmlPrivate::SingletonRegistration, &api);
     if (id < 0)
         throw std::runtime_error("vela.register_singleton: QML refused " + name + " in " + uri);
