@@ -4,6 +4,7 @@
 #include "bridge/wrappers.h"
 #include "convert/errors.h"
 #include "convert/internals.h"
+#include "convert/registry.h"
 #include "convert/topython.h"
 #include "convert/tovariant.h"
 #include "package/jsvalue.h"
@@ -23,6 +24,45 @@ namespace {
 
 // The object QML's creation hands to the class's __init__, while it runs.
 PythonObject *adopting = nullptr;
+
+// For the catch handler of a slot call. Called from QML, the error becomes a JavaScript Error the
+// calling code can catch, and the program goes on; otherwise it goes where every error raised in a
+// call from Qt goes.
+void reportSlotError(const QObject &object)
+{
+    QJSEngine *engine = qjsEngine(&object);
+    py::error_already_set error = currentAsPythonError();
+    if (!engine || error.matches(PyExc_SystemExit) || error.matches(PyExc_KeyboardInterrupt)) {
+        error.restore();
+        try {
+            throw py::error_already_set();
+        } catch (...) {
+            reportCallbackError();
+        }
+        return;
+    }
+    std::string message = typeName(error.value());
+    const std::string text = py::str(error.value());
+    if (!text.empty())
+        message += ": " + text;
+    printWithTraceback(error);
+    engine->throwError(QString::fromStdString(message));
+}
+
+// Assignments keep Python's meaning (members of the class, then the instance's own attributes),
+// except for the Qt properties the class does not define itself, such as objectName.
+void setAttribute(py::handle self, py::str name, py::handle value)
+{
+    if (!internals::typeAttribute(Py_TYPE(self.ptr()), name.ptr())) {
+        const std::string utf8 = name;
+        if (utf8.find('\0') == std::string::npos && liveObject(self)->metaObject()->indexOfProperty(utf8.c_str()) >= 0) {
+            py::type::of<QObject>().attr("__setattr__")(self, name, value);
+            return;
+        }
+    }
+    if (PyObject_GenericSetAttr(self.ptr(), name.ptr(), value.ptr()) < 0)
+        throw py::error_already_set();
+}
 
 } // namespace
 
@@ -290,34 +330,6 @@ void PythonObject::emitSignal(const MethodSpec &method, void **argv)
     QMetaObject::activate(this, method.level, method.localSignal, arguments.data());
 }
 
-namespace {
-
-// For the catch handler of a slot call. Called from QML, the error becomes a JavaScript Error the
-// calling code can catch, and the program goes on; otherwise it goes where every error raised in a
-// call from Qt goes.
-void reportSlotError(const QObject &object)
-{
-    QJSEngine *engine = qjsEngine(&object);
-    py::error_already_set error = currentAsPythonError();
-    if (!engine || error.matches(PyExc_SystemExit) || error.matches(PyExc_KeyboardInterrupt)) {
-        error.restore();
-        try {
-            throw py::error_already_set();
-        } catch (...) {
-            reportCallbackError();
-        }
-        return;
-    }
-    std::string message = typeName(error.value());
-    const std::string text = py::str(error.value());
-    if (!text.empty())
-        message += ": " + text;
-    printWithTraceback(error);
-    engine->throwError(QString::fromStdString(message));
-}
-
-} // namespace
-
 void PythonObject::callSlot(const MethodSpec &method, void **argv)
 {
     // Not callFromQt, which reports every error: the RecursionError of a call past the depth limit
@@ -364,25 +376,6 @@ void createForQml(const ObjectClass &objectClass, void *memory)
         object->keepPythonSelf(std::move(self));
     });
 }
-
-namespace {
-
-// Assignments keep Python's meaning (members of the class, then the instance's own attributes),
-// except for the Qt properties the class does not define itself, such as objectName.
-void setAttribute(py::handle self, py::str name, py::handle value)
-{
-    if (!internals::typeAttribute(Py_TYPE(self.ptr()), name.ptr())) {
-        const std::string utf8 = name;
-        if (utf8.find('\0') == std::string::npos && liveObject(self)->metaObject()->indexOfProperty(utf8.c_str()) >= 0) {
-            py::type::of<QObject>().attr("__setattr__")(self, name, value);
-            return;
-        }
-    }
-    if (PyObject_GenericSetAttr(self.ptr(), name.ptr(), value.ptr()) < 0)
-        throw py::error_already_set();
-}
-
-} // namespace
 
 void registerPythonObject(py::module_ &module)
 {
