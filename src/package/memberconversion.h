@@ -1,6 +1,7 @@
 // The arguments and results of a vela.Object's slots, between Qt's storage of a member's type and
-// Python. Inline: QML's calls into Python slots go through them, and the common types cross without
-// a QVariant, as the conversions by type id would convert them.
+// Python; the common types cross without a QVariant, as the conversions by type id would convert
+// them. QML's calls into Python slots go through them: they are local to the one file that includes
+// this header, so that the compiler inlines them there as it does that file's own functions.
 #pragma once
 
 #include "bridge/casters.h"
@@ -16,9 +17,10 @@
 #include <string>
 
 namespace vela {
+namespace {
 
 // The Python value of the member type's value at address.
-inline py::object fromQt(const MemberType &type, void *address)
+py::object fromQt(const MemberType &type, void *address)
 {
     switch (type.kind) {
     case MemberType::Value:
@@ -47,7 +49,7 @@ inline py::object fromQt(const MemberType &type, void *address)
 }
 
 // Stores an exact int, float or bool of a value type at target; answers false for anything else.
-inline bool simpleResult(const MemberType &type, py::handle value, void *target)
+bool simpleResult(const MemberType &type, py::handle value, void *target)
 {
     PyObject *v = value.ptr();
     if (type.typeId == QMetaType::Int && PyLong_CheckExact(v)) {
@@ -71,7 +73,7 @@ inline bool simpleResult(const MemberType &type, py::handle value, void *target)
 
 // Stores value as the member type at target, which holds a value of that type; TypeError when it
 // does not convert.
-inline void toQt(const MemberType &type, py::handle value, void *target)
+void toQt(const MemberType &type, py::handle value, void *target)
 {
     switch (type.kind) {
     case MemberType::Value: {
@@ -103,4 +105,5 @@ inline void toQt(const MemberType &type, py::handle value, void *target)
     }
 }
 
+} // namespace
 } // namespace vela
