@@ -9,7 +9,7 @@
 #include "convert/topython.h"
 #include "convert/readers.h"
 #include "convert/tovariant.h"
-#include "package/jsvalue.h"
+#include "convert/jsvalues.h"
 #include "package/metabuilder.h"
 
 #include <QHash>
