@@ -2,6 +2,7 @@
 Python, and the model works through every way QML is given values."""
 import pytest
 
+from support.colours import BLUE, GREEN, RED, WHITE
 from support.models import qml, run_steps
 
 LOOPS = ["basic", "threaded"]
@@ -59,12 +60,11 @@ def test_rows_are_painted_and_the_scroll_position_is_kept(loop):
               lambda: rows.extend([{{"name": "x", "size": 0, "color": "#000000"}}] * 10), look("appended"),
               lambda: rows.set(50, "color", "#ffffff"), look("recoloured"))
     """, loop)
-    red, green, blue, white = [0, 0, 255, 255], [0, 255, 0, 255], [255, 0, 0, 255], [255, 255, 255, 255]
     y = report["scrolled"][0]
     assert y == 1000.0
-    assert report["scrolled"] == [y, [blue, red, green]]  # rows 50, 51, 52
+    assert report["scrolled"] == [y, [BLUE, RED, GREEN]]  # rows 50, 51, 52
     assert report["appended"] == report["scrolled"]
-    assert report["recoloured"] == [y, [white, red, green]]
+    assert report["recoloured"] == [y, [WHITE, RED, GREEN]]
 
 
 @pytest.mark.parametrize("loop", LOOPS)
