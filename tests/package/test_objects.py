@@ -5,7 +5,6 @@ import pytest
 import vela
 
 
-
 class Backend(vela.Object):
     count = vela.Property(int, 0)
     ratio = vela.Property(float, 0.5)
