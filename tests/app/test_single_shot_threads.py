@@ -1,11 +1,11 @@
 import pytest
 
-from conftest import run_python
+from support.process import output_lines
 
 
 @pytest.mark.parametrize("msec", [0, 5])
 def test_a_flood_from_busy_workers_runs_every_shot_once_in_order(msec):
-    result = run_python("""
+    lines = output_lines("""
         import threading, time, vela_
         app = vela_.QGuiApplication()
         POSTS = 2500
@@ -41,35 +41,7 @@ def test_a_flood_from_busy_workers_runs_every_shot_once_in_order(msec):
         print("total", len(ran))
         print("ticks", max(ticks_while_posting))
     """ % msec, timeout=120)
-    assert result.returncode == 0, result.stderr
-    lines = result.stdout.splitlines()
-    assert lines[:3] == ["a True", "b True", "total 5000"], result.stdout
+    assert lines[:3] == ["a True", "b True", "total 5000"], lines
     # the application's own timer kept firing (about 250 times, unhindered)
-    assert int(lines[3].split()[1]) >= 10, result.stdout
+    assert int(lines[3].split()[1]) >= 10, lines
 
-
-def test_shots_queued_when_the_application_goes_are_dropped_and_later_ones_run():
-    result = run_python("""
-        import gc, sys, threading, vela_
-        calls = []
-        def shot():
-            calls.append(1)
-        def post_from_a_worker(app):
-            worker = threading.Thread(target=vela_.QTimer.single_shot, args=(0, shot))
-            worker.start()
-            worker.join()
-        before = sys.getrefcount(shot)
-        app = vela_.QCoreApplication()
-        post_from_a_worker(app)
-        print("queued", sys.getrefcount(shot) - before)
-        del app
-        gc.collect()
-        print("dropped", sys.getrefcount(shot) - before, len(calls))
-        app = vela_.QCoreApplication()
-        post_from_a_worker(app)
-        vela_.QTimer.single_shot(50, app.quit)
-        app.exec()
-        print("ran", sys.getrefcount(shot) - before, len(calls))
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines() == ["queued 1", "dropped 0 0", "ran 0 1"]

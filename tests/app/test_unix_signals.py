@@ -1,12 +1,9 @@
-import os
 import signal
-import subprocess
-import sys
 import textwrap
 
 import pytest
 
-from conftest import HERE, run_python
+from support.process import TIMEOUT, output_lines, run_python, start, successful
 
 # Each prints "ready" once the event loop runs; the test then signals the process. While the loop
 # is idle, it waits until no callback runs, so that the signal reaches the loop, not a callback.
@@ -40,19 +37,16 @@ LOOPS = {
 }
 
 
-def signalled(code, signum, timeout=60):
+def signalled(code, signum, timeout=TIMEOUT):
     """Runs code in a fresh interpreter, sends it signum once it printed "ready", and returns the
     exit status, standard output (after "ready") and standard error."""
-    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-    process = subprocess.Popen([sys.executable, "-c", textwrap.dedent(code)], stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True, env=environment, cwd=HERE)
-    try:
-        assert process.stdout.readline() == "ready\n"
-        process.send_signal(signum)
-        out, err = process.communicate(timeout=timeout)
-    finally:
-        process.kill()
-        process.wait()
+    with start(["-c", textwrap.dedent(code)]) as process:
+        try:
+            assert process.stdout.readline() == "ready\n"
+            process.send_signal(signum)
+            out, err = process.communicate(timeout=timeout)
+        finally:
+            process.kill()
     return process.returncode, out, err
 
 
@@ -123,7 +117,7 @@ def test_an_error_raised_by_a_signal_handler_leaves_exec():
 
 
 def test_keyboard_interrupt_raised_in_a_callback_leaves_exec():
-    result = run_python("""
+    assert output_lines("""
         import vela_
         app = vela_.QCoreApplication()
         def interrupt():
@@ -134,12 +128,11 @@ def test_keyboard_interrupt_raised_in_a_callback_leaves_exec():
             app.exec()
         except KeyboardInterrupt:
             print("KeyboardInterrupt from exec")
-    """)
-    assert (result.returncode, result.stdout) == (0, "KeyboardInterrupt from exec\n"), result.stderr
+    """) == ["KeyboardInterrupt from exec"]
 
 
 def test_a_previous_wake_up_descriptor_closed_during_exec_is_reported_and_none_is_set():
-    result = run_python("""
+    result = successful(run_python("""
         import os, signal, vela_
         app = vela_.QCoreApplication()
         read, write = os.pipe()
@@ -148,7 +141,7 @@ def test_a_previous_wake_up_descriptor_closed_during_exec_is_reported_and_none_i
         vela_.QTimer.single_shot(0, lambda: (os.close(write), app.quit()))
         print("exec", app.exec())
         print("now", signal.set_wakeup_fd(-1))
-    """)
-    assert (result.returncode, result.stdout) == (0, "exec 0\nnow -1\n"), result.stderr
+    """))
+    assert result.stdout.splitlines() == ["exec 0", "now -1"]
     assert "Exception ignored in: <built-in function set_wakeup_fd>" in result.stderr
     assert "OSError: [Errno 9] Bad file descriptor" in result.stderr

@@ -3,7 +3,7 @@ protocol with the bound __getattr__ and __setattr__ does."""
 import pytest
 
 import vela_
-from conftest import qml_path
+from support.scenes import qml_path
 
 
 def protocol_getattr(obj, name):
@@ -25,17 +25,12 @@ def outcome(fn, *args):
     return value
 
 
-@pytest.fixture(scope="module")
-def root():
-    view = vela_.QQuickView(qml_path("types.qml"))
-    yield view.root_object()
-
-
 @pytest.mark.parametrize("name", [
     "intValue", "at", "anything", "target", "text", "child", "deep", "add", "ping", "noArgs", "missing",
     "onPing", "parent", "meta_object", "__class__", "__dict__", "__len__", "", "ünïcode",
 ])
-def test_getattr_answers_as_the_protocol(root, name):
+def test_getattr_answers_as_the_protocol(scene, name):
+    root = scene("types.qml")[1]
     assert outcome(getattr, root, name) == outcome(protocol_getattr, root, name)
 
 
@@ -43,13 +38,13 @@ def test_getattr_answers_as_the_protocol(root, name):
     ("intValue", 7), ("intValue", "x"), ("width", 10.0), ("missing", 1), ("target", None), ("things", []),
     ("onPing", 1), ("parent", None), ("meta_object", 1), ("text", 3),
 ])
-def test_setattr_answers_as_the_bound_method(name, value):
-    direct, bound = (vela_.QQuickView(qml_path("types.qml")) for _ in range(2))
-    first = outcome(setattr, direct.root_object(), name, value)
-    second = outcome(vela_.QObject.__setattr__, bound.root_object(), name, value)
+def test_setattr_answers_as_the_bound_method(scene, name, value):
+    direct, bound = (scene("types.qml")[1] for _ in range(2))
+    first = outcome(setattr, direct, name, value)
+    second = outcome(vela_.QObject.__setattr__, bound, name, value)
     assert first == second
     for probe in ("intValue", "width", "text"):
-        assert getattr(direct.root_object(), probe) == getattr(bound.root_object(), probe)
+        assert getattr(direct, probe) == getattr(bound, probe)
 
 
 def test_deleted_object_and_deletion():
@@ -63,11 +58,10 @@ def test_deleted_object_and_deletion():
     assert outcome(setattr, child, "objectName", "x") == outcome(vela_.QObject.__setattr__, child, "objectName", "x")
 
 
-@pytest.mark.parametrize("scene, path", [("types.qml", []), ("revisions.qml", ["label"]), ("revisions.qml", [])])
-def test_every_property_reads_as_qml_reads_it(scene, path):
+@pytest.mark.parametrize("qml, path", [("types.qml", []), ("revisions.qml", ["label"]), ("revisions.qml", [])])
+def test_every_property_reads_as_qml_reads_it(scene, qml, path):
     import vela_test
-    view = vela_.QQuickView(qml_path(scene))
-    obj = view.root_object()
+    obj = scene(qml)[1]
     for name in path:
         obj = getattr(obj, name)
     names = obj.meta_object().properties()
@@ -80,18 +74,18 @@ def test_every_property_reads_as_qml_reads_it(scene, path):
 
 
 @pytest.mark.parametrize("name", ["at.x", "area.width", "target.width", "anchors.margins"])
-def test_property_paths_read_as_qml_reads_them(root, name):
+def test_property_paths_read_as_qml_reads_them(scene, name):
+    root = scene("types.qml")[1]
     import vela_test
     assert vela_test.qml_is_property(root, name)
     assert outcome(getattr, root, name) == outcome(vela_test.qml_read, root, name)
 
 
-@pytest.mark.parametrize("scene, path", [("types.qml", []), ("revisions.qml", ["label"]), ("revisions.qml", ["model"])])
-def test_names_the_meta_object_has_no_property_of_are_none_for_qml(scene, path):
+@pytest.mark.parametrize("qml, path", [("types.qml", []), ("revisions.qml", ["label"]), ("revisions.qml", ["model"])])
+def test_names_the_meta_object_has_no_property_of_are_none_for_qml(scene, qml, path):
     # The lookup asks QML only about the names of meta-properties and about paths.
     import vela_test
-    view = vela_.QQuickView(qml_path(scene))
-    obj = view.root_object()
+    obj = scene(qml)[1]
     for name in path:
         obj = getattr(obj, name)
     meta = obj.meta_object()
@@ -107,7 +101,8 @@ def test_names_the_meta_object_has_no_property_of_are_none_for_qml(scene, path):
     ("add", (1, 2), {}), ("add", (1,), {}), ("add", (1, 2), {"x": 1}), ("nothing", (), {}),
     ("emitPing", (3,), {}), ("ping", (4,), {}), ("ping", ("x",), {}), ("noArgs", (), {}), ("noArgs", (1,), {}),
 ])
-def test_calls_answer_as_the_bound_call(root, name, args, kwargs):
+def test_calls_answer_as_the_bound_call(scene, name, args, kwargs):
+    root = scene("types.qml")[1]
     received = []
     connection = root.ping.connect(received.append)
     member = getattr(root, name)
@@ -119,7 +114,7 @@ def test_calls_answer_as_the_bound_call(root, name, args, kwargs):
 
 
 def test_calls_on_a_deleted_object():
-    view = vela_.QQuickView(qml_path("types.qml"))
+    view = vela_.QQuickView(qml_path("types.qml"))  # made here, as the test deletes it
     add, ping = view.root_object().add, view.root_object().ping
     del view
     for member in (add, ping):

@@ -1,22 +1,12 @@
-import sys
-
 import numpy as np
 import pytest
 
 import vela_
 import vela_test as t
-from conftest import qml_path, run_python
 
 
-@pytest.fixture
-def root():
-    view = vela_.QQuickView(qml_path("types.qml"))
-    root = view.root_object()
-    yield root, view
-
-
-def test_qml_functions_take_and_return_variants(root):
-    root, _ = root
+def test_qml_functions_take_and_return_variants(scene):
+    root = scene("types.qml")[1]
     assert root.add(2, 3) == 5.0
     assert root.add("a", "b") == "ab"
     assert root.nothing() is None
@@ -46,7 +36,7 @@ def test_first_acceptable_overload_wins_even_if_the_value_does_not_fit():
     assert obj.lastCall == ""
 
 
-def test_results(root):
+def test_results():
     obj = t.make_test_object()
     assert obj.echo([1]) == [1]
     assert obj.sum(1, 2.5) == 3.5
@@ -75,12 +65,6 @@ def test_call_that_qt_refuses_raises_and_runs_nothing():
     assert obj.lastCall == ""
 
 
-@pytest.fixture
-def controls():
-    view = vela_.QQuickView(qml_path("controls.qml"))
-    yield view.root_object()
-
-
 @pytest.mark.parametrize("call, expected", [
     (lambda r: r.combo.find("banana"), 1),
     (lambda r: r.combo.find("nothing"), -1),
@@ -91,12 +75,14 @@ def controls():
     (lambda r: r.childAt(255, 155) is r.box, True),
     (lambda r: r.childAt(299, 1), None),
 ])
-def test_controls_methods_of_declared_types(controls, call, expected):
+def test_controls_methods_of_declared_types(scene, call, expected):
+    controls = scene("controls.qml")[1]
     result = call(controls)
     assert result == expected and type(result) is type(expected)
 
 
-def test_controls_method_returning_an_item(controls):
+def test_controls_method_returning_an_item(scene):
+    controls = scene("controls.qml")[1]
     first = controls.tabs.first
     assert controls.tabs.count == 2
     assert controls.tabs.takeItem(0) is first
@@ -140,8 +126,8 @@ def test_failed_call_says_where(call, note):
     assert info.value.__notes__ == [note]
 
 
-def test_object_argument_of_another_class_is_refused(root):
-    root, _ = root
+def test_object_argument_of_another_class_is_refused(scene):
+    root = scene("types.qml")[1]
     obj = t.make_test_object()
     obj.takeItem(root.child)
     assert obj.item is root.child
@@ -151,7 +137,7 @@ def test_object_argument_of_another_class_is_refused(root):
     assert obj.item is None
 
 
-def test_the_views_own_slots(root):
-    _, view = root
+def test_the_views_own_slots(scene):
+    view = scene("types.qml")[0]
     view.setTitle("Title")  # the view's own Qt slot
     assert view.title == "Title"

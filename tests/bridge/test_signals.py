@@ -1,27 +1,21 @@
 import gc
 import sys
 
-import numpy as np
 import pytest
 
 import vela_
 import vela_test as t
-from conftest import qml_path, run_python, run_scene
-
-
-@pytest.fixture
-def scene():
-    view = vela_.QQuickView(qml_path("types.qml"))
-    yield view.root_object()
+from support.process import in_scene, output_lines, run_python, successful
 
 
 def test_emit_and_receive(scene):
+    root = scene("types.qml")[1]
     got = []
-    connection = scene.ping.connect(lambda v: got.append(v))
+    connection = root.ping.connect(lambda v: got.append(v))
     assert isinstance(connection, vela_.types.SignalConnection)
-    assert scene.ping(5) is None
-    assert scene.emitPing(6) == 6.0
-    assert got == [5, 6] and scene.counter == 2
+    assert root.ping(5) is None
+    assert root.emitPing(6) == 6.0
+    assert got == [5, 6] and root.counter == 2
 
 
 def test_arguments_by_declared_type():
@@ -40,8 +34,9 @@ def test_arguments_by_declared_type():
 
 
 def test_connect_errors(scene):
+    root = scene("types.qml")[1]
     with pytest.raises(ValueError, match="^Object not callable$"):
-        scene.ping.connect(5)
+        root.ping.connect(5)
 
 
 @pytest.mark.parametrize("name, count", [("fiveArgs", 5), ("sixArgs", 6)])
@@ -54,73 +49,79 @@ def test_every_argument_reaches_the_callable_whatever_the_arity(name, count):
 
 
 def test_same_callable_twice_and_disconnect_by_identity(scene):
+    root = scene("types.qml")[1]
     got = []
 
     def f(*args):
         got.append(args)
 
-    scene.ping.connect(f)
-    scene.ping.connect(f)
-    scene.noArgs.connect(f)
-    scene.ping(1)
+    root.ping.connect(f)
+    root.ping.connect(f)
+    root.noArgs.connect(f)
+    root.ping(1)
     assert got == [(1,), (1,)]
-    assert scene.noArgs.disconnect(lambda: None) is False
-    assert scene.noArgs.disconnect(f) is True  # removes all three, over every signal
-    scene.ping(2)
-    scene.noArgs()
+    assert root.noArgs.disconnect(lambda: None) is False
+    assert root.noArgs.disconnect(f) is True  # removes all three, over every signal
+    root.ping(2)
+    root.noArgs()
     assert got == [(1,), (1,)]
-    assert scene.ping.disconnect(f) is False
+    assert root.ping.disconnect(f) is False
 
 
 def test_bound_methods_compare_by_identity(scene):
+    root = scene("types.qml")[1]
     class Receiver:
         def on(self, v):
             pass
 
     r = Receiver()
-    scene.ping.connect(r.on)
-    assert scene.ping.disconnect(r.on) is False
+    root.ping.connect(r.on)
+    assert root.ping.disconnect(r.on) is False
 
 
 def test_disconnect_all_removes_the_python_connections_only(scene):
+    root = scene("types.qml")[1]
     got = []
-    for signal in (scene.ping, scene.noArgs, scene.ping):
+    for signal in (root.ping, root.noArgs, root.ping):
         signal.connect(lambda *a: got.append(a))
-    assert scene.ping.disconnect() == 3
-    scene.ping(1)
+    assert root.ping.disconnect() == 3
+    root.ping(1)
     assert got == []
     # the handler declared in QML and the connection QML made stay
-    assert scene.counter == 1 and scene.connectedCount == 1
-    assert scene.ping.disconnect() == 0
-    scene.ping.connect(lambda v: got.append(v))
-    scene.ping(2)
+    assert root.counter == 1 and root.connectedCount == 1
+    assert root.ping.disconnect() == 0
+    root.ping.connect(lambda v: got.append(v))
+    root.ping(2)
     assert got == [2]
 
 
 def test_connections_child_is_visible(scene):
-    before = len(scene.find_children("", False))
-    scene.noArgs.connect(print)
-    scene.ping.connect(print)
-    children = scene.find_children("", False)
+    root = scene("types.qml")[1]
+    before = len(root.find_children("", False))
+    root.noArgs.connect(print)
+    root.ping.connect(print)
+    children = root.find_children("", False)
     assert len(children) == before + 1
     assert children[-1].meta_object().class_name == "Connections"
 
 
 def test_signal_connection_disconnect(scene):
+    root = scene("types.qml")[1]
     got = []
-    connection = scene.ping.connect(got.append)
-    scene.ping(1)
+    connection = root.ping.connect(got.append)
+    root.ping(1)
     connection.disconnect()
     connection.disconnect()
-    scene.ping(2)
+    root.ping(2)
     assert got == [1]
 
 
 def test_dropping_the_handle_keeps_the_connection(scene):
+    root = scene("types.qml")[1]
     got = []
-    scene.ping.connect(got.append)
+    root.ping.connect(got.append)
     gc.collect()
-    scene.ping(3)
+    root.ping(3)
     assert got == [3]
 
 
@@ -143,13 +144,14 @@ def test_callable_references_are_released():
 
 
 def test_exception_reaches_the_emitting_call(scene):
+    root = scene("types.qml")[1]
     def fail(*args):
         raise KeyError("from callable")
 
-    scene.ping.connect(fail)
-    scene.intValueChanged.connect(fail)
-    for call in (lambda: scene.ping(1), lambda: scene.emitPing(1),  # a QML function emitting the signal
-                 lambda: setattr(scene, "intValue", 5)):  # a property write whose change signal calls Python
+    root.ping.connect(fail)
+    root.intValueChanged.connect(fail)
+    for call in (lambda: root.ping(1), lambda: root.emitPing(1),  # a QML function emitting the signal
+                 lambda: setattr(root, "intValue", 5)):  # a property write whose change signal calls Python
         with pytest.raises(KeyError, match="from callable") as info:
             call()
         assert not hasattr(info.value, "__notes__")  # unchanged
@@ -164,25 +166,26 @@ def test_argument_that_does_not_convert_says_which_signal():
 
 
 def test_signal_with_no_python_connection(scene):
-    assert scene.ping(1) is None and scene.counter == 1
+    root = scene("types.qml")[1]
+    assert root.ping(1) is None and root.counter == 1
 
 
 def test_exception_from_the_event_loop_is_printed():
-    result = run_scene("types.qml", """
+    result = successful(run_python(in_scene("types.qml", """
         def fail(v):
             raise KeyError("from loop %d" % v)
         root.ping.connect(fail)
         root.timer.start()
         vela_.QTimer.single_shot(100, app.quit)
         print("exit", app.exec(), root.counter)
-    """)
-    assert result.returncode == 0, result.stderr
+    """)))
     assert "Traceback" in result.stderr and "KeyError: 'from loop 42'" in result.stderr
-    assert result.stdout.split() == ["exit", "0", "1.0"] or result.stdout.split() == ["exit", "0", "1"]
+    assert result.stdout.splitlines() in (["exit 0 1.0"], ["exit 0 1"])
 
 
-def test_signal_from_another_thread_is_delivered_on_the_objects_thread():
-    result = run_python("""
+# (a program, the lines it prints)
+PROGRAMS = [
+    pytest.param("""
         import threading, vela_, vela_test
         app = vela_.QGuiApplication()
         obj = vela_test.make_test_object()
@@ -193,56 +196,10 @@ def test_signal_from_another_thread_is_delivered_on_the_objects_thread():
         vela_.QTimer.single_shot(50, app.quit)
         app.exec()
         print(got)
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "[(7, 'thread', True)]"
-
-
-
-def test_objects_stay_followed_after_disconnecting_everything():
-    # Disconnecting every Python connection leaves the one by which the wrappers learn of the
-    # object's destruction: they must still learn of it, or a new object at the freed address comes
-    # back as the dead wrapper.
-    result = run_scene("factory.qml", """
-        dead = []
-        for round in range(3):
-            items = [root.make(i) for i in range(30)]
-            for i, item in enumerate(items):
-                assert item.n == i
-                got = []
-                item.nChanged.connect(lambda: got.append("n"))
-                item.ping.connect(lambda: got.append("ping"))
-                assert item.ping.disconnect() == 2
-                item.n = i + 1
-                item.ping()
-                # cut from Python; the live object, its bindings and its QML handler still work
-                assert got == [] and (item.n, item.doubled, item.pings) == (i + 1, 2 * i + 2, 1)
-                item.ping.connect(lambda: got.append("again"))
-                item.ping()
-                assert got == ["again"] and item.pings == 2
-                dead.append((item, item.ping))
-                item.deleteLater()
-            vela_.QTimer.single_shot(0, app.quit)
-            app.exec()  # deletes the items, whose memory the next round's items take
-        errors = set()
-        for item, signal in dead:
-            for use in (lambda: item.n, lambda: signal.connect(print)):
-                try:
-                    use()
-                    errors.add("no error")
-                except RuntimeError as e:
-                    errors.add(str(e))
-        print(sorted(errors))
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == str(["QQuickItem: the Qt object has been deleted",
-                                         "Signal: the Qt object has been deleted"])
-
-
-def test_a_callable_that_disconnects_itself_while_it_runs():
+    """, ["[(7, 'thread', True)]"], id="signal_from_another_thread_is_delivered_on_the_objects_thread"),
     # Qt holds the only reference to the callable: disconnecting inside the call must not free it
     # before it returns.
-    result = run_python("""
+    pytest.param("""
         import functools, gc, vela_
         app = vela_.QGuiApplication([])
         sender = vela_.QObject()
@@ -255,6 +212,32 @@ def test_a_callable_that_disconnects_itself_while_it_runs():
         sender.objectName = "a"
         sender.objectName = "b"
         print(seen)
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "[('once', 'a', 1000)]"
+    """, ["[('once', 'a', 1000)]"], id="a_callable_that_disconnects_itself_while_it_runs"),
+    pytest.param("""
+        import vela_
+        from support.scenes import load
+        app = vela_.QGuiApplication()
+        view, root = load('''
+            import QtQuick 2.15
+            Item {
+                property int level: 0
+                signal stepped(int level)
+                onLevelChanged: stepped(level)
+            }''')
+        def step(level):
+            root.level = level + 1
+        root.stepped.connect(step)
+        try:
+            root.level = 1
+        except RecursionError as e:
+            print("RecursionError", root.level > 50)
+        root.stepped.disconnect(step)
+        root.level = -5   # the scene still works
+        print(root.level)
+    """, ["RecursionError True", "-5"], id="change_handler_feeding_back_raises_recursion_error"),
+]
+
+
+@pytest.mark.parametrize("code, lines", PROGRAMS)
+def test_program_prints(code, lines):
+    assert output_lines(code) == lines

@@ -1,31 +1,21 @@
 import datetime
 import os
-import sys
 
 import numpy as np
 import pytest
 
 import vela_
 import vela_test as t
-from conftest import qml_path, run_python, run_scene
-
-
-@pytest.fixture
-def view():
-    v = vela_.QQuickView(qml_path("types.qml"))
-    yield v
-
-
-@pytest.fixture
-def root(view):
-    return view.root_object()
+from support.process import in_scene, output_lines
+from support.scenes import qml_path
 
 
 @pytest.mark.parametrize("name, expected", [
     ("intValue", 1), ("realValue", 1.5), ("doubleValue", 2.5), ("text", "hello"),
     ("link", "http://example.com"), ("width", 200.0),
 ])
-def test_read_scalar_properties(root, name, expected):
+def test_read_scalar_properties(scene, name, expected):
+    root = scene("types.qml")[1]
     value = getattr(root, name)
     assert value == expected and type(value) is type(expected)
 
@@ -35,12 +25,14 @@ def test_read_scalar_properties(root, name, expected):
     ("tint", np.float64, [1, 0, 0, 1]), ("v2", np.float32, [1, 2]), ("v3", np.float32, [1, 2, 3]),
     ("v4", np.float32, [1, 2, 3, 4]), ("turn", np.float32, [1, 0, 0, 0]),
 ])
-def test_read_array_properties(root, name, dtype, expected):
+def test_read_array_properties(scene, name, dtype, expected):
+    root = scene("types.qml")[1]
     value = getattr(root, name)
     assert value.dtype == dtype and value.tolist() == expected
 
 
-def test_read_other_properties(root):
+def test_read_other_properties(scene):
+    root = scene("types.qml")[1]
     assert root.when == datetime.datetime(2020, 1, 2, 3, 4, 5)
     assert root.m4.shape == (4, 4)
     assert root.anything == [1.0, "x", True]
@@ -53,7 +45,8 @@ def test_read_other_properties(root):
     ("link", "file:///tmp/x", "file:///tmp/x"), ("when", datetime.datetime(2021, 5, 6, 7, 8, 9),
                                                 datetime.datetime(2021, 5, 6, 7, 8, 9)),
 ])
-def test_write_scalar_properties(root, name, value, expected):
+def test_write_scalar_properties(scene, name, value, expected):
+    root = scene("types.qml")[1]
     setattr(root, name, value)
     assert getattr(root, name) == expected
 
@@ -62,12 +55,14 @@ def test_write_scalar_properties(root, name, value, expected):
     ("at", (5, 6)), ("extent", (7, 8)), ("area", (1, 1, 2, 2)), ("tint", (0, 1, 0, 1)),
     ("v2", (3, 4)), ("v3", (3, 4, 5)), ("v4", (3, 4, 5, 6)), ("turn", (0, 1, 0, 0)),
 ])
-def test_write_array_properties(root, name, value):
+def test_write_array_properties(scene, name, value):
+    root = scene("types.qml")[1]
     setattr(root, name, value)
     assert getattr(root, name).tolist() == list(value)
 
 
-def test_write_matrix_and_var(root):
+def test_write_matrix_and_var(scene):
+    root = scene("types.qml")[1]
     m = np.arange(16, dtype=np.float32).reshape(4, 4)
     root.m4 = m
     assert (root.m4 == m.T).all()
@@ -85,7 +80,8 @@ def test_write_matrix_and_var(root):
     ("things", [], AttributeError, "Cannot assign property of type QQmlListProperty"),
     ("foo", 1, AttributeError, "foo"),
 ])
-def test_write_errors_leave_the_value(root, name, value, error, message):
+def test_write_errors_leave_the_value(scene, name, value, error, message):
+    root = scene("types.qml")[1]
     keeps = name in ("intValue", "text")
     before = root.property(name) if keeps else None
     with pytest.raises(error) as info:
@@ -97,7 +93,8 @@ def test_write_errors_leave_the_value(root, name, value, error, message):
 
 
 @pytest.mark.parametrize("name", ["intValue\0x", "width\0x", "child\0x", "add\0x", "ping\0x", "\0"])
-def test_names_with_a_zero_character_name_nothing(root, name):
+def test_names_with_a_zero_character_name_nothing(scene, name):
+    root = scene("types.qml")[1]
     with pytest.raises(AttributeError) as info:
         getattr(root, name)
     assert str(info.value) == name
@@ -116,7 +113,8 @@ def test_names_with_a_zero_character_name_nothing(root, name):
     ("things", [], AttributeError,
      "while writing property 'things' (QQmlListProperty<QObject>) of QQuickItem 'root': got list"),
 ])
-def test_failed_write_says_where(root, name, value, error, note):
+def test_failed_write_says_where(scene, name, value, error, note):
+    root = scene("types.qml")[1]
     root.objectName = "root"
     with pytest.raises(error) as info:
         setattr(root, name, value)
@@ -127,13 +125,15 @@ def test_failed_write_says_where(root, name, value, error, note):
     (lambda r: r, "QQuickItem"),  # declares properties in QML: its Qt class, without a name
     (lambda r: r.deep, "QQuickRectangle 'deep'"),
 ])
-def test_failed_write_names_the_qt_class(root, target, described):
+def test_failed_write_names_the_qt_class(scene, target, described):
+    root = scene("types.qml")[1]
     with pytest.raises(ValueError) as info:
         target(root).width = "wide"
     assert info.value.__notes__ == ["while writing property 'width' (double) of %s: got str" % described]
 
 
-def test_signal_handler_names_are_accepted_silently(root):
+def test_signal_handler_names_are_accepted_silently(scene):
+    root = scene("types.qml")[1]
     root.onPing = 5
     root.onWidthChanged = None
     # nothing was stored or replaced: the names stay unreadable and QML's own handler still runs
@@ -147,7 +147,8 @@ def test_signal_handler_names_are_accepted_silently(root):
     assert root.counter == 1 and got == [33.0]
 
 
-def test_lookup_order(root):
+def test_lookup_order(scene):
+    root = scene("types.qml")[1]
     # a property wins over a child of the same objectName
     assert root.text == "hello"
     assert root.child.meta_object().class_name == "QQuickItem"
@@ -165,8 +166,8 @@ def test_lookup_order(root):
 
 def test_methods_and_signals_looked_up_are_released():
     # each lookup makes a new member object; what it holds goes with it (300,000 kept would be
-    # tens of megabytes)
-    result = run_scene("types.qml", """
+    # tens of megabytes; the sanitizer pass would otherwise keep the freed memory aside)
+    assert output_lines(in_scene("types.qml", """
         def rss_mib():
             with open("/proc/self/status") as f:
                 return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:")) / 1024
@@ -176,15 +177,11 @@ def test_methods_and_signals_looked_up_are_released():
         for _ in range(300000):
             root.add, root.ping
         print(root.add(1, 2), rss_mib() - start < 8)
-    """, env={"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"})
-    # (the sanitizer pass would otherwise keep the freed memory aside)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["3", "True"]
+    """), env={"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0"}) == ["3 True"]
 
 
-def test_children_are_found_direct_children_first():
-    view = vela_.QQuickView(qml_path("lookup.qml"))
-    root = view.root_object()
+def test_children_are_found_direct_children_first(scene):
+    root = scene("lookup.qml")[1]
     # a depth-first search would meet the deeper object of each name first
     assert root.shared.depth == 1
     assert root.first.shared.depth == 2
@@ -198,29 +195,8 @@ def test_children_are_found_direct_children_first():
     (lambda r: r.greet2(1, 2), "base two"),  # other parameters: both remain
     (lambda r: r.kept(), "base"),
 ])
-def test_derived_qml_functions_hide_base_ones(call, expected):
-    view = vela_.QQuickView(qml_path("derived.qml"))
-    assert call(view.root_object()) == expected
-
-
-def test_destroyed_delivers_none_for_the_object_being_destroyed():
-    # destroyed(QObject*), the overload of lowest index, is delivered with the object in the middle of
-    # its destruction: its wrappers have been let go of by then, and no new one is made for it.
-    result = run_python("""
-        import vela_
-        app = vela_.QGuiApplication([])
-        owned = vela_.QObject()
-        got = []
-        owned.destroyed.connect(lambda *args: got.append(args))
-        del owned   # the wrapper goes first, then its object
-        parent, child = vela_.QObject(), vela_.QObject()
-        vela_.QObject.parent.fset(child, parent)
-        child.destroyed.connect(lambda *args: got.append(args))
-        del parent  # Qt deletes the child, whose wrapper lives on
-        print(got, repr(child).split(" at ")[0])
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "[(None,), (None,)] <vela_.QObject deleted"
+def test_derived_qml_functions_hide_base_ones(scene, call, expected):
+    assert call(scene("derived.qml")[1]) == expected
 
 
 @pytest.mark.parametrize("wrapper, expected", [
@@ -229,26 +205,15 @@ def test_destroyed_delivers_none_for_the_object_being_destroyed():
     (lambda view, root: view, "<vela_.QQuickView QQuickView at 0x%x>"),
     (lambda view, root: type("Sub", (vela_.QObject,), {})(), "<test_wrappers.Sub QObject at 0x%x>"),
 ])
-def test_repr(view, root, wrapper, expected):
+def test_repr(scene, wrapper, expected):
+    view, root = scene("types.qml")
     root.objectName = "root"
     obj = wrapper(view, root)
     assert repr(obj) == expected % id(obj)
 
 
-def test_repr_of_a_deleted_object_and_of_another_threads():
-    import threading
-    view = vela_.QQuickView(qml_path("types.qml"))
-    deep = view.root_object().deep
-    seen = []
-    thread = threading.Thread(target=lambda: seen.append(repr(deep)))
-    thread.start()
-    thread.join()
-    assert seen == ["<vela_.QObject on another thread at 0x%x>" % id(deep)]
-    del view  # deletes the scene
-    assert repr(deep) == "<vela_.QObject deleted at 0x%x>" % id(deep)
-
-
-def test_find_children(root):
+def test_find_children(scene):
+    root = scene("types.qml")[1]
     assert len(root.find_children("child", False)) == 1
     deep = root.find_children("child", True)
     assert len(deep) == 2 and deep[0] is root.child
@@ -256,7 +221,8 @@ def test_find_children(root):
     assert len(root.find_children("deep", True)) == 1
 
 
-def test_parent(root):
+def test_parent(scene):
+    root = scene("types.qml")[1]
     assert root.child.parent is root
     assert root.child.property("parent") is root
     plain = vela_.QObject()
@@ -276,7 +242,8 @@ def test_no_python_attributes():
         plain.foo = 1
 
 
-def test_property_and_set_property(root):
+def test_property_and_set_property(scene):
+    root = scene("types.qml")[1]
     assert root.property("intValue") == 1
     assert root.set_property("intValue", 12) is True
     assert root.intValue == 12
@@ -288,12 +255,14 @@ def test_property_and_set_property(root):
         root.property(None)
 
 
-def test_set_property_converts_held_objects_through_qt(root):
+def test_set_property_converts_held_objects_through_qt(scene):
+    root = scene("types.qml")[1]
     assert root.set_property("at", (7, 8)) is True
     assert root.at.tolist() == [7, 8]
 
 
-def test_meta_object(root):
+def test_meta_object(scene):
+    root = scene("types.qml")[1]
     meta = root.meta_object()
     assert meta.class_name.startswith("QQuickItem_QML")
     assert "intValue" in meta.properties()
@@ -308,7 +277,8 @@ def test_meta_object(root):
     assert q.super_class is None
 
 
-def test_view_basics(view, root):
+def test_view_basics(scene):
+    view, root = scene("types.qml")
     assert view.root_object() is root
     assert view.source.endswith("types.qml")
     size = view.size()
@@ -331,10 +301,10 @@ def test_relative_source(monkeypatch):
     ("missing.qml", [": No such file or directory"]),
     ("types.qml", []),
 ])
-def test_load_errors(name, errors):
-    view = vela_.QQuickView(qml_path(name))
+def test_load_errors(scene, name, errors):
+    view, root = scene(name)
     assert view.errors() == ["file://" + qml_path(name) + error for error in errors]
-    assert (view.root_object() is None) == bool(errors)
+    assert (root is None) == bool(errors)
     view.source = qml_path("types.qml")
     assert view.errors() == []
 
@@ -385,7 +355,8 @@ def test_native_object_properties():
         obj.stringList
 
 
-def test_object_pointer_property(root):
+def test_object_pointer_property(scene):
+    root = scene("types.qml")[1]
     obj = t.make_test_object()
     with pytest.raises(AttributeError, match="^Cannot assign property of type QObject$"):
         obj.item = root.child
@@ -394,79 +365,8 @@ def test_object_pointer_property(root):
     assert obj.set_property("item", None) is False  # None travels as a held Python object
 
 
-def test_wrapper_of_destroyed_object_raises():
-    result = run_scene("types.qml", """
-        child = root.child
-        engine = view.engine()
-        method = root.add
-        signal = root.ping
-        del view
-        for use in (lambda: root.width, lambda: child.width, lambda: engine.add_import_path("x"),
-                    lambda: method(1, 2), lambda: signal(1), lambda: signal.connect(print),
-                    lambda: root.find_children("", True), lambda: setattr(root, "width", 3)):
-            try:
-                use()
-            except RuntimeError as e:
-                print(e)
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines() == [
-        "QQuickItem: the Qt object has been deleted",
-        "QQuickItem: the Qt object has been deleted",
-        "QQmlEngine: the Qt object has been deleted",
-        "Method: the Qt object has been deleted",
-        "Signal: the Qt object has been deleted",
-        "Signal: the Qt object has been deleted",
-        "QQuickItem: the Qt object has been deleted",
-        "QQuickItem: the Qt object has been deleted",
-    ]
-
-
-def test_parented_python_object_is_deleted_once():
-    result = run_python("""
-        import gc, vela_
-        app = vela_.QGuiApplication()
-        parent = vela_.QObject()
-        child = vela_.QObject()
-        vela_.QObject.parent.fset(child, parent)
-        del parent          # Qt deletes the child with its parent
-        gc.collect()
-        try:
-            child.find_children("", True)
-        except RuntimeError as e:
-            print(e)
-        del child           # the dead wrapper deletes nothing
-        a = vela_.QObject(); b = vela_.QObject()
-        vela_.QObject.parent.fset(b, a)
-        del b               # Python deletes its own object, which leaves its parent
-        print(len(a.find_children("", True)))
-        print("done")
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["QObject:", "the", "Qt", "object", "has", "been", "deleted", "0", "done"]
-
-
-def test_address_reuse_never_returns_a_dead_wrapper():
-    # Rounds of objects made and deleted together: most of a round's objects take the memory of
-    # the previous round's, whose wrappers are still held.
-    result = run_scene("factory.qml", """
-        dead = []
-        for round in range(3):
-            items = [root.make(i) for i in range(30)]
-            assert [item.n for item in items] == list(range(30))  # each one alive, and itself
-            assert not any(item is old for item in items for old in dead)
-            for item in items:
-                item.deleteLater()
-            dead += items
-            vela_.QTimer.single_shot(0, app.quit)
-            app.exec()
-        print("ok")
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "ok"
-
-
-def test_wrapper_used_from_another_thread_raises(root):
+def test_wrapper_used_from_another_thread_raises(scene):
+    root = scene("types.qml")[1]
     import threading
     errors = []
 
@@ -482,33 +382,3 @@ def test_wrapper_used_from_another_thread_raises(root):
     assert errors == ["QQuickItem: the Qt object belongs to another thread"]
 
 
-def test_every_member_of_a_destroyed_object_raises():
-    result = run_scene("types.qml", """
-        engine = view.engine()
-        item = root.child
-        timer = vela_.QTimer()
-        uses = {
-            "view": [lambda: view.root_object(), lambda: view.source, lambda: view.size(), lambda: view.engine(),
-                     lambda: view.grab_window(), lambda: setattr(view, "source", "x.qml")],
-            "engine": [lambda: engine.add_import_path("x"), lambda: engine.add_image_provider("p", print)],
-            "item": [lambda: item.meta_object(), lambda: item.parent, lambda: item.property("x"),
-                     lambda: item.set_property("x", 1), lambda: item.find_children("", True), lambda: item.width,
-                     lambda: setattr(item, "width", 1), lambda: vela_.QObject.parent.fset(item, None)],
-            "timer": [lambda: timer.start(), lambda: timer.interval],
-        }
-        app_objects = [view, engine, item]
-        view.deleteLater()
-        timer.deleteLater()
-        vela_.QTimer.single_shot(20, app.quit)
-        app.exec()
-        for name, calls in uses.items():
-            for call in calls:
-                try:
-                    call()
-                    print(name, "no error")
-                except RuntimeError as e:
-                    print(name, "RuntimeError")
-    """)
-    assert result.returncode == 0, result.stderr
-    lines = result.stdout.splitlines()
-    assert len(lines) == 18 and all(line.endswith("RuntimeError") for line in lines), lines

@@ -1,8 +1,8 @@
 import os
-import subprocess
-import sys
 
 import numpy as np
+
+from support.process import run, successful
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(HERE, "..", "..", "examples", "demo.py")
@@ -11,10 +11,7 @@ BACKGROUND = [0x20, 0x24, 0x28]
 
 def test_demo_renders_and_writes_a_screenshot(tmp_path):
     shot = tmp_path / "demo.png"
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-    result = subprocess.run([sys.executable, DEMO, "--screenshot", str(shot)], capture_output=True, text=True,
-                            timeout=120, env=env)
-    assert result.returncode == 0, result.stderr
+    result = successful(run([DEMO, "--screenshot", str(shot)], timeout=120))
     assert "screenshot written to" in result.stdout and "Traceback" not in result.stderr
     from PIL import Image
     a = np.asarray(Image.open(shot).convert("RGB")).astype(int)

@@ -1,13 +1,12 @@
-import json
 import os
-import subprocess
-import sys
 import textwrap
 
 import numpy as np
 
+from support.colours import BLUE, GREEN, RED
+from support.process import report, run_python, successful
+
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
-RED, GREEN, BLUE = [0, 0, 255, 255], [0, 255, 0, 255], [255, 0, 0, 255]  # BGRA bytes
 
 # Runs an example as a script, with the loop of _run.run replaced by one that grabs the example's
 # view twice, runs the given statements in the example's own namespace (they fill `report`) and
@@ -18,6 +17,7 @@ import numpy as np
 sys.path.insert(0, {examples!r})
 import _run
 import vela_
+from support.process import REPORT
 
 def run(app):
     scope = sys._getframe(1).f_globals
@@ -27,7 +27,7 @@ def run(app):
         scope["report"] = {{}}
         exec({statements!r}, scope)
         np.save({shots!r}, np.stack(shots))
-        print("REPORT", json.dumps(scope["report"]))
+        print(REPORT + json.dumps(scope["report"]))
         app.quit()
     vela_.QTimer.single_shot(500, lambda: shots.append(scope["view"].grab_window().copy()))
     vela_.QTimer.single_shot(800, finish)
@@ -40,16 +40,13 @@ runpy.run_path({path!r}, run_name="__main__")
 
 
 def run(name, tmp_path, statements=""):
+    """The output of the example, its two grabs and its report."""
     path = os.path.join(EXAMPLES, name)
     shots = str(tmp_path / "shots.npy")
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
     code = DRIVER.format(examples=EXAMPLES, statements=textwrap.dedent(statements), shots=shots, path=path)
-    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120, env=env,
-                            cwd=EXAMPLES)
-    assert result.returncode == 0, result.stderr
+    result = successful(run_python(code, timeout=120, cwd=EXAMPLES))
     assert "Traceback" not in result.stderr, result.stderr
-    report = [line for line in result.stdout.splitlines() if line.startswith("REPORT ")]
-    return result.stdout, np.load(shots), json.loads(report[-1][len("REPORT "):])
+    return result.stdout, np.load(shots), report(result.stdout.splitlines())
 
 
 def test_hello_binds_the_label_to_the_written_name(tmp_path):
@@ -110,9 +107,8 @@ def test_worker_steps_reach_the_ui(tmp_path):
     assert "steps shown: 5" in out and report == {"text": "done: 5"}
 
 
-def test_backend_window_calls_binds_and_writes_python(tmp_path):
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-    code = textwrap.dedent(f"""
+def test_backend_window_calls_binds_and_writes_python():
+    result = successful(run_python(f"""
         import runpy, sys
         sys.path.insert(0, {EXAMPLES!r})
         import _run, vela_
@@ -130,12 +126,9 @@ def test_backend_window_calls_binds_and_writes_python(tmp_path):
         _run.run = run
         sys.argv = ["backend.py"]
         runpy.run_path("backend.py", run_name="__main__")
-    """)
-    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120, env=env,
-                            cwd=EXAMPLES)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == ("20 [5, 5, 5, 5] 4 additions | ValueError: the total may not pass 20 | 4 "
-                                     "[176, 58, 42, 255]")  # the warning colour, set by the QML handler of the Python signal
+    """, timeout=120, cwd=EXAMPLES))
+    assert result.stdout.splitlines() == ["20 [5, 5, 5, 5] 4 additions | ValueError: the total may not pass 20 | 4 "
+                                          "[176, 58, 42, 255]"]  # the warning colour, set by the QML handler of the Python signal
     assert "raise ValueError" in result.stderr  # the traceback is printed
 
 

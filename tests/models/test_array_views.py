@@ -1,7 +1,7 @@
 """vela.ArrayModel behind a TableView and a ListView over a million rows, under both render loops."""
 import pytest
 
-from model_scenes import qml, run_steps
+from support.models import qml, run_steps
 
 
 @pytest.mark.parametrize("loop", ["basic", "threaded"])
@@ -12,7 +12,7 @@ def test_a_million_rows_show_scroll_and_repaint(loop):
         table["y"] = np.arange(1_000_000) * 0.5
         table["label"] = "p"
         model = vela.ArrayModel(table)
-        view, root = show({qml("points.qml")!r}, points=model)
+        view, root = load({qml("points.qml")!r}, show=True, points=model)
 
         def look(name):
             def step():
@@ -47,7 +47,7 @@ def test_columns_of_a_plain_array_are_roles_c0_and_on():
     report = run_steps(f"""
         array = np.arange(6, dtype=np.int16).reshape(3, 2)
         model = vela.ArrayModel(array)
-        view, root = show({qml("columns.qml")!r}, points=model)
+        view, root = load({qml("columns.qml")!r}, show=True, points=model)
         steps(lambda: report.update(texts=root.texts()), lambda: model.append([[7, 8]]),
               lambda: report.update(appended=root.texts()))
     """)

@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import vela
-from model_scenes import USER_ROLE, Recorder, errors_from_another_thread, run_steps
+from support.models import USER_ROLE, Recorder, errors_from_another_thread, run_steps
 
 DISPLAY = 0
 
@@ -153,7 +153,7 @@ def test_calls_from_another_thread_raise_runtime_error():
 def test_an_array_changed_under_the_model_is_not_read_until_refreshed(reshape):
     # Run apart: a wrong read of freed memory is what the sanitizer pass would stop on.
     report = run_steps(f"""
-        from model_scenes import Recorder
+        from support.models import Recorder
         array = np.arange(4.0)
         model = vela.ArrayModel(array)
         recorder = Recorder(model)

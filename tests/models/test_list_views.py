@@ -2,7 +2,8 @@
 Python, and the model works through every way QML is given values."""
 import pytest
 
-from model_scenes import qml, run_steps
+from support.colours import BLUE, GREEN, RED, WHITE
+from support.models import qml, run_steps
 
 LOOPS = ["basic", "threaded"]
 
@@ -11,7 +12,7 @@ LOOPS = ["basic", "threaded"]
 def test_the_list_view_follows_every_change_and_keeps_its_delegates(loop):
     report = run_steps(f"""
         rows = vela.ListModel([{{"name": "a.png", "size": 120}}, {{"name": "b.png", "size": 64}}])
-        view, root = show({qml("Files.qml")!r}, files=rows)
+        view, root = load({qml("Files.qml")!r}, show=True, files=rows)
 
         def look(name):
             def step():
@@ -44,7 +45,7 @@ def test_rows_are_painted_and_the_scroll_position_is_kept(loop):
     report = run_steps(f"""
         colors = ["#ff0000", "#00ff00", "#0000ff"]
         rows = vela.ListModel([{{"name": str(i), "size": i, "color": colors[i % 3]}} for i in range(100)])
-        view, root = show({qml("Files.qml")!r}, files=rows)
+        view, root = load({qml("Files.qml")!r}, show=True, files=rows)
 
         def scroll():
             root.list.positionViewAtIndex(50, 0)  # ListView.Beginning
@@ -59,12 +60,11 @@ def test_rows_are_painted_and_the_scroll_position_is_kept(loop):
               lambda: rows.extend([{{"name": "x", "size": 0, "color": "#000000"}}] * 10), look("appended"),
               lambda: rows.set(50, "color", "#ffffff"), look("recoloured"))
     """, loop)
-    red, green, blue, white = [0, 0, 255, 255], [0, 255, 0, 255], [255, 0, 0, 255], [255, 255, 255, 255]
     y = report["scrolled"][0]
     assert y == 1000.0
-    assert report["scrolled"] == [y, [blue, red, green]]  # rows 50, 51, 52
+    assert report["scrolled"] == [y, [BLUE, RED, GREEN]]  # rows 50, 51, 52
     assert report["appended"] == report["scrolled"]
-    assert report["recoloured"] == [y, [white, red, green]]
+    assert report["recoloured"] == [y, [WHITE, RED, GREEN]]
 
 
 @pytest.mark.parametrize("loop", LOOPS)
@@ -73,9 +73,7 @@ def test_a_delegate_writing_a_role_changes_the_row_and_tells_python(loop):
         rows = vela.ListModel([{{"name": "a", "size": 1}}, {{"name": "b", "size": 2}}])
         heard = []
         rows.changed.connect(lambda row, role: heard.append([row, role, rows[row][role]]))
-        engine = vela.Engine()
-        engine.context["files"] = rows
-        root = engine.load({qml("window.qml")!r})
+        engine, root = load({qml("window.qml")!r}, engine=True, files=rows)
 
         def write():
             root.list.itemAtIndex(1).write(3)
@@ -119,8 +117,7 @@ def test_a_model_in_a_python_object_property_feeds_a_view():
         library = Library()
         library.files = vela.ListModel([{{"name": "a", "size": 1}}])
         vela.register_singleton(library, "Library", 1, 0, "Library")
-        engine = vela.Engine()
-        root = engine.load({qml("library.qml")!r})
+        engine, root = load({qml("library.qml")!r}, engine=True)
 
         def swap():
             library.files = vela.ListModel([{{"name": "b", "size": 2}}, {{"name": "c", "size": 3}}])

@@ -3,8 +3,8 @@
 import pytest
 
 import vela
-from conftest import run_python
-from model_scenes import USER_ROLE, Recorder, errors_from_another_thread
+from support.models import USER_ROLE, Recorder, errors_from_another_thread, qml
+from support.process import run_python
 
 N, T = USER_ROLE, USER_ROLE + 1  # the roles n and t
 
@@ -175,7 +175,7 @@ def test_changes_from_another_thread_raise_runtime_error():
     assert model[:] == [row(0)]
 
 
-def test_changing_rows_while_a_change_is_announced_raises():
+def test_changing_rows_while_a_change_is_announced_raises(scene):
     model = vela.ListModel([row(0)])
     seen = []
 
@@ -187,17 +187,12 @@ def test_changing_rows_while_a_change_is_announced_raises():
             except RuntimeError as error:
                 seen.append(str(error))
 
-    meddler = Meddler()  # the scene's handler calls back into Python through its slot
     recorder = Recorder(model)
-    recorder.engine.context["meddler"] = meddler
-    connection = recorder.engine.load(_MEDDLING)
+    # the scene's handler calls back into Python through the meddler's slot
+    scene(qml("meddling.qml"), engine=True, subject=model, meddler=Meddler())
     model.append(row(1))
     assert seen and "while a change of them is being announced" in seen[0]
-    assert model[:] == [row(0), row(1)]
-    del connection
-
-
-_MEDDLING = __file__.replace("test_listmodel.py", "qml/meddling.qml")
+    assert model[:] == [row(0), row(1)] and recorder.take() == [["inserted", 1, 1]]
 
 
 def test_single_rows_are_read_at_once():
@@ -232,7 +227,7 @@ def test_rows_given_in_bulk_are_read_when_first_read():
 def test_a_delegate_write_to_a_row_that_does_not_convert_is_refused():
     result = run_python("""
         import vela, vela_
-        from model_scenes import Recorder, USER_ROLE
+        from support.models import Recorder, USER_ROLE
         app = vela_.QGuiApplication([])
         model = vela.ListModel([{"n": {1: 2}, "t": "x"}, {"n": 1, "t": "y"}])
         recorder = Recorder(model)
@@ -251,7 +246,7 @@ def test_a_delegate_write_to_a_row_that_does_not_convert_is_refused():
 _MEDDLING_CODE = """
 import numpy as np
 import vela, vela_
-from model_scenes import Recorder, USER_ROLE
+from support.models import Recorder, USER_ROLE
 app = vela_.QGuiApplication([])
 
 class Meddling(np.ndarray):  # converting it empties the model

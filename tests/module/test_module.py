@@ -1,7 +1,7 @@
 import sys
 
 import vela_
-from conftest import run_python
+from support.process import output_lines, run_python
 
 
 def test_module_identity():
@@ -34,15 +34,13 @@ def test_factories_in_order():
 
 
 def test_second_import_runs_nothing_again():
-    result = run_python("""
+    assert output_lines("""
         import vela_, importlib, sys
         first = vela_.Variant
         import vela_ as again
         assert again is vela_ and again.Variant is first
         print("ok")
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "ok"
+    """) == ["ok"]
 
 
 def test_import_without_numpy_fails_with_numpy_message():

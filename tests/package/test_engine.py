@@ -6,7 +6,7 @@ import pytest
 
 import vela
 
-from conftest import qml_path, run_python
+from support.process import output_lines
 
 ITEM = "import QtQuick 2.15\nItem { objectName: 'loaded' }\n"
 
@@ -59,9 +59,9 @@ def test_engine_is_a_qml_engine():
     engine.add_image_provider("colors", lambda image_id, size: (np.zeros((2, 2, 4), np.uint8), (2, 2)))
 
 
-def test_context_is_a_mapping(load):
-    engine, root = load("import QtQuick 2.15\nItem { property var seen: typeof answer === 'undefined' ? 'none' : answer }\n",
-                        answer=42)
+def test_context_is_a_mapping(scene):
+    engine, root = scene("import QtQuick 2.15\nItem { property var seen: typeof answer === 'undefined' ? 'none' : answer }\n",
+                         engine=True, answer=42)
     context = engine.context
     assert root.seen == 42
     assert context["answer"] == 42 and "answer" in context and len(context) == 1
@@ -78,15 +78,13 @@ def test_context_is_a_mapping(load):
     assert vela.context(engine)["other"] == "x"
 
 
-def test_context_of_a_view_engine():
-    view = vela.QQuickView()
-    vela.context(view.engine())["greeting"] = "hello"
-    view.source = qml_path("types.qml")
+def test_context_of_a_view_engine(scene):
+    view, _ = scene("types.qml", greeting="hello")
     assert vela.context(view.engine())["greeting"] == "hello"
 
 
-def test_python_lists_reach_controls_as_models(load):
-    engine, root = load("""
+def test_python_lists_reach_controls_as_models(scene):
+    root = scene("""
         import QtQuick 2.15
         import QtQuick.Controls 2.15
         Item {
@@ -94,7 +92,7 @@ def test_python_lists_reach_controls_as_models(load):
             ComboBox { id: combo; model: themes }
             function total(values) { var s = 0; for (var i = 0; i < values.length; ++i) s += values[i]; return s }
         }
-    """, themes=["Light", "Dark"])
+    """, engine=True, themes=["Light", "Dark"])[1]
     assert root.combo.count == 2 and root.combo.currentText == "Light"
     root.combo.model = vela.js(["a", "b", "c"])
     assert root.combo.count == 3
@@ -111,8 +109,9 @@ def test_python_lists_reach_controls_as_models(load):
     ([np.float32(1.5), np.int64(2)], [1.5, 2]),
     (datetime.datetime(2024, 5, 6, 7, 8, 9), datetime.datetime(2024, 5, 6, 7, 8, 9)),
 ])
-def test_js_values_cross_deeply(load, value, expected):
-    _, root = load("import QtQuick 2.15\nItem { property var held; function kind() { return Array.isArray(held) ? 'array' : typeof held } }\n")
+def test_js_values_cross_deeply(scene, value, expected):
+    root = scene("import QtQuick 2.15\nItem { property var held; function kind() { return Array.isArray(held) ? 'array' : typeof held } }\n",
+                 engine=True)[1]
     root.held = vela.js(value)
     assert root.held == expected
     assert root.kind() == ("array" if isinstance(expected, list) else "object")
@@ -134,20 +133,22 @@ def test_js_refuses_a_list_that_holds_itself():
         vela.js(looped)
 
 
-def test_window_roots_load_and_show():
-    result = run_python(f"""
+# (a program, the lines it prints)
+PROGRAMS = [
+    pytest.param("""
         import vela
+        from support.scenes import load
         app = vela.QGuiApplication([])
-        engine = vela.Engine()
-        root = engine.load({qml_path('window.qml')!r})
+        engine, root = load("window.qml", engine=True)
         vela.QTimer.single_shot(300, app.quit)
         app.exec()
         print(root.meta_object().class_name, root.visible, root.width, root.title)
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["QQuickWindowQmlImpl", "True", "160", "window"]
+    """, ["QQuickWindowQmlImpl True 160 window"], id="window_roots_load_and_show"),
+    pytest.param("import vela\ntry:\n    vela.Engine()\nexcept RuntimeError as e:\n    print(e)\n",
+                 ["Engine: create the QGuiApplication first"], id="engine_needs_a_gui_application"),
+]
 
 
-def test_engine_needs_a_gui_application():
-    result = run_python("import vela\ntry:\n    vela.Engine()\nexcept RuntimeError as e:\n    print(e)\n")
-    assert result.stdout.strip() == "Engine: create the QGuiApplication first"
+@pytest.mark.parametrize("code, lines", PROGRAMS)
+def test_program_prints(code, lines):
+    assert output_lines(code) == lines

@@ -1,12 +1,8 @@
-import gc
 import sys
-import weakref
 
 import pytest
 
 import vela
-
-from conftest import run_python
 
 
 class Backend(vela.Object):
@@ -63,11 +59,10 @@ Item {
 """
 
 
-@pytest.fixture
-def scene(load):
+def backend_in_scene(scene):
+    """A new Backend, and the root of SCENE, which sees it."""
     backend = Backend()
-    engine, root = load(SCENE, backend=backend)
-    return backend, root
+    return backend, scene(SCENE, engine=True, backend=backend)[1]
 
 
 @pytest.mark.parametrize("name, seen, value, expected", [
@@ -79,7 +74,7 @@ def scene(load):
     ("point", "seenPoint", (1.5, -2.0), (1.5, -2.0)),
 ])
 def test_bindings_follow_properties_python_writes(scene, name, seen, value, expected):
-    backend, root = scene
+    backend, root = backend_in_scene(scene)
     setattr(backend, name, value)
     as_python = (lambda v: tuple(v)) if name == "point" else (lambda v: v)
     assert as_python(getattr(backend, name)) == expected
@@ -87,7 +82,7 @@ def test_bindings_follow_properties_python_writes(scene, name, seen, value, expe
 
 
 def test_lists_and_dicts_reach_qml_as_arrays_and_objects(scene):
-    backend, root = scene
+    backend, root = backend_in_scene(scene)
     backend.data = [1, 2, 3.5]
     assert root.sum() == 6.5
     assert root.seenData == [1, 2, 3.5]
@@ -104,7 +99,7 @@ def test_lists_and_dicts_reach_qml_as_arrays_and_objects(scene):
     ("data", [1, "two"], [1, "two"]),
 ])
 def test_qml_writes_properties(scene, name, value, expected):
-    backend, root = scene
+    backend, root = backend_in_scene(scene)
     changes = []
     getattr(backend, name + "Changed").connect(lambda: changes.append(getattr(backend, name)))
     root.write(name, value)
@@ -113,7 +108,7 @@ def test_qml_writes_properties(scene, name, value, expected):
 
 
 def test_notify_only_when_the_value_changes(scene):
-    backend, _ = scene
+    backend = backend_in_scene(scene)[0]
     counts, datas = [], []
     backend.countChanged.connect(lambda: counts.append(backend.count))
     backend.dataChanged.connect(lambda: datas.append(backend.data))
@@ -126,7 +121,7 @@ def test_notify_only_when_the_value_changes(scene):
 
 
 def test_readonly_property_is_not_writable_from_qml(scene, capfd):
-    backend, root = scene
+    backend, root = backend_in_scene(scene)
     assert backend.set_property("status", "x") is False
     root.write("status", "x")
     assert backend.status == "ready"
@@ -134,14 +129,14 @@ def test_readonly_property_is_not_writable_from_qml(scene, capfd):
 
 
 def test_qml_calls_slots_and_gets_results(scene):
-    backend, root = scene
+    backend, root = backend_in_scene(scene)
     assert root.call(21) == 42
     assert backend.calls == [21]
     assert root.echoLength(["a", "b", "c"]) == 3
 
 
 def test_exception_in_slot_becomes_a_javascript_error(scene, capfd):
-    backend, root = scene
+    backend, root = backend_in_scene(scene)
     root.tryFail()
     assert root.caught == "ValueError: bad size 3"
     err = capfd.readouterr().err
@@ -150,7 +145,7 @@ def test_exception_in_slot_becomes_a_javascript_error(scene, capfd):
 
 
 def test_signals_reach_qml_handlers_and_python(scene):
-    backend, root = scene
+    backend, root = backend_in_scene(scene)
     heard = []
     backend.finished.connect(lambda label, n: heard.append((label, n)))
     backend.finished("done", 3)
@@ -159,7 +154,7 @@ def test_signals_reach_qml_handlers_and_python(scene):
 
 
 def test_an_object_is_a_qobject_and_a_python_object(scene):
-    backend, _ = scene
+    backend = backend_in_scene(scene)[0]
     meta = backend.meta_object()
     assert meta.class_name == "Backend"
     assert meta.super_class.class_name == "Object"
@@ -189,7 +184,7 @@ def test_an_object_is_a_qobject_and_a_python_object(scene):
     ("point", "nope", "while writing property 'point' (QPointF) of Backend: got str"),
 ])
 def test_wrong_python_values_raise_with_a_note(scene, name, value, message):
-    backend, _ = scene
+    backend = backend_in_scene(scene)[0]
     before = getattr(backend, name)
     with pytest.raises((TypeError, ValueError)) as info:
         setattr(backend, name, value)
@@ -197,14 +192,14 @@ def test_wrong_python_values_raise_with_a_note(scene, name, value, message):
     assert repr(getattr(backend, name)) == repr(before)
 
 
-def test_wrong_value_written_from_qml_leaves_the_property(load, capfd):
+def test_wrong_value_written_from_qml_leaves_the_property(scene, capfd):
     backend = Backend()
     backend.count = 3
-    _, root = load("""
+    root = scene("""
         import QtQuick 2.15
         Item { property bool done: false
                Component.onCompleted: { try { backend.count = "x" } catch (e) { console.log("refused:", e.message) } done = true } }
-    """, backend=backend)
+    """, engine=True, backend=backend)[1]
     assert root.done and backend.count == 3
     assert "refused:" in capfd.readouterr().err
 
@@ -223,12 +218,12 @@ class Derived(Backend):
         return "%s:%d:%d" % (self.name, self.count, self.extra)
 
 
-def test_object_properties_hold_instances_of_their_class(load):
+def test_object_properties_hold_instances_of_their_class(scene):
     node, backend = Node(), Backend()
-    _, root = load("""
+    root = scene("""
         import QtQuick 2.15
         Item { property int otherCount: node.other ? node.other.count : -1 }
-    """, node=node)
+    """, engine=True, node=node)[1]
     assert root.otherCount == -1
     node.other = backend
     backend.count = 8
@@ -239,12 +234,12 @@ def test_object_properties_hold_instances_of_their_class(load):
     assert root.otherCount == -1
 
 
-def test_subclasses_add_members_and_keep_their_bases(load):
+def test_subclasses_add_members_and_keep_their_bases(scene):
     derived = Derived()
-    _, root = load("""
+    root = scene("""
         import QtQuick 2.15
         Item { property string text: derived.describe(); property int sum: derived.count + derived.extra + derived.twice(1) }
-    """, derived=derived)
+    """, engine=True, derived=derived)[1]
     assert root.text == "idle:0:5" and root.sum == 7
     derived.count = 10
     assert root.sum == 17
@@ -294,42 +289,3 @@ def test_property_values_hold_references_and_release_them():
     backend.data = [value, {"k": value}]
     del backend
     assert sys.getrefcount(value) == before
-
-
-def test_unreachable_cycles_through_properties_are_collected():
-    backend = Backend()
-    backend.data = [backend]
-    watch = weakref.ref(backend)
-    del backend
-    gc.collect()
-    assert watch() is None
-
-
-def test_use_after_deletion_and_from_another_thread_raise():
-    result = run_python("""
-        import threading, vela
-        app = vela.QGuiApplication([])
-        class B(vela.Object):
-            count = vela.Property(int, 1)
-        b = B()
-        errors = []
-        def other():
-            try:
-                b.count = 2
-            except RuntimeError as e:
-                errors.append(str(e))
-        t = threading.Thread(target=other); t.start(); t.join()
-        print(errors)
-        parent = vela.QObject()
-        child = B()
-        vela.QObject.parent.fset(child, parent)
-        del parent   # deletes the Qt object of child too
-        try:
-            child.count
-        except RuntimeError as e:
-            print("deleted:", e)
-    """)
-    assert result.returncode == 0, result.stderr
-    lines = result.stdout.splitlines()
-    assert "another thread" in lines[0]
-    assert lines[1].startswith("deleted:") and "deleted" in lines[1][8:]

@@ -2,11 +2,12 @@ import pytest
 
 import vela
 
-from conftest import run_python
+from support.process import output_lines
 
 
-def test_qml_makes_instances_of_registered_classes():
-    result = run_python("""
+# (a program, the lines it prints)
+PROGRAMS = [
+    pytest.param("""
         import gc, os, tempfile, weakref, vela
         app = vela.QGuiApplication([])
         made = []
@@ -46,13 +47,29 @@ def test_qml_makes_instances_of_registered_classes():
         app.exec()
         gc.collect()
         print(sum(1 for ref in made if ref() is not None))   # gone with their Qt objects
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines() == ["Counter 3 a ['init'] 11", "32 11", "2", "0"]
+    """, ["Counter 3 a ['init'] 11", "32 11", "2", "0"], id="qml_makes_instances_of_registered_classes"),
+    pytest.param("""
+        import gc, os, tempfile, vela
+        app = vela.QGuiApplication([])
+        class Settings(vela.Object):
+            theme = vela.Property(str, "Light")
+        vela.register_singleton(Settings(), "Demo", 1, 0, "Settings")
+        gc.collect()
+        path = os.path.join(tempfile.mkdtemp(), "main.qml")
+        open(path, "w").write("import QtQuick 2.15\\nimport Demo 1.0\\nItem { property string theme: Settings.theme }\\n")
+        engine = vela.Engine()
+        print(engine.load(path).theme)
+    """, ["Light"], id="singletons_are_published_and_kept"),
+]
+
+
+@pytest.mark.parametrize("code, lines", PROGRAMS)
+def test_program_prints(code, lines):
+    assert output_lines(code) == lines
 
 
 def test_init_errors_in_qml_made_instances_reach_the_loader():
-    result = run_python("""
+    lines = output_lines("""
         import os, tempfile, vela
         app = vela.QGuiApplication([])
         class Broken(vela.Object):
@@ -72,27 +89,8 @@ def test_init_errors_in_qml_made_instances_reach_the_loader():
             except Exception as e:
                 print(type(e).__name__, e)
     """)
-    assert result.returncode == 0, result.stderr
-    lines = result.stdout.splitlines()
     assert lines[0] == "KeyError 'no config'"
     assert lines[1].startswith("TypeError") or "did not call vela.Object.__init__" in lines[1]
-
-
-def test_singletons_are_published_and_kept():
-    result = run_python("""
-        import gc, os, tempfile, vela
-        app = vela.QGuiApplication([])
-        class Settings(vela.Object):
-            theme = vela.Property(str, "Light")
-        vela.register_singleton(Settings(), "Demo", 1, 0, "Settings")
-        gc.collect()
-        path = os.path.join(tempfile.mkdtemp(), "main.qml")
-        open(path, "w").write("import QtQuick 2.15\\nimport Demo 1.0\\nItem { property string theme: Settings.theme }\\n")
-        engine = vela.Engine()
-        print(engine.load(path).theme)
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "Light"
 
 
 class Plain(vela.Object):
@@ -110,51 +108,3 @@ class Plain(vela.Object):
 def test_registration_errors(call, error, message):
     with pytest.raises(error, match=message):
         call()
-
-
-def test_context_properties_keep_their_objects_alive():
-    result = run_python("""
-        import gc, os, tempfile, weakref, vela
-        app = vela.QGuiApplication([])
-        class Backend(vela.Object):
-            count = vela.Property(int, 4)
-        engine = vela.Engine()
-        engine.context["backend"] = Backend()
-        watch = weakref.ref(engine.context["backend"])
-        gc.collect()
-        path = os.path.join(tempfile.mkdtemp(), "main.qml")
-        open(path, "w").write("import QtQuick 2.15\\nItem { property int seen: backend.count }\\n")
-        root = engine.load(path)
-        print(root.seen, watch() is not None)
-        del engine.context["backend"]
-        gc.collect()
-        print(watch() is None)
-        engine.context["backend"] = Backend()
-        watch = weakref.ref(engine.context["backend"])
-        del engine, root
-        gc.collect()
-        print(watch() is None)
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["4", "True", "True", "True"]
-
-
-def test_slot_of_an_object_whose_python_side_is_gone_raises_in_qml():
-    result = run_python("""
-        import gc, os, tempfile, vela
-        app = vela.QGuiApplication([])
-        class Backend(vela.Object):
-            @vela.Slot(result=int)
-            def value(self):
-                return 1
-        backend = Backend()
-        engine = vela.Engine()
-        vela.QObject.parent.fset(backend, engine)   # Qt keeps the object, Python lets go of it
-        engine.context["backend"] = backend
-        path = os.path.join(tempfile.mkdtemp(), "main.qml")
-        open(path, "w").write("import QtQuick 2.15\\nItem { function call() { try { return backend.value() } catch (e) { return e.message } } }\\n")
-        root = engine.load(path)
-        print(root.call())
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "1"

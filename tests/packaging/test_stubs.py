@@ -1,18 +1,18 @@
 import os
 import shutil
-import subprocess
 import sys
 
 import pytest
+
+from support.process import run, successful
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 STUBS = os.path.join(ROOT, "stubs")
 
 
-def run_tool(args, cwd=ROOT, **env):
-    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p), **env)
-    return subprocess.run([sys.executable, "-m", *args], capture_output=True, text=True,
-                          timeout=300, env=environment, cwd=cwd)
+def run_tool(args, **env):
+    """Runs the module of args[0] (mypy, mypy.stubtest) with the rest of args, from the project's folder."""
+    return run(["-m", *args], timeout=300, env=env, cwd=ROOT)
 
 
 def stubtest(stubs_dir):
@@ -21,8 +21,7 @@ def stubtest(stubs_dir):
 
 
 def test_stubs_match_the_module():
-    result = stubtest(STUBS)
-    assert result.returncode == 0, result.stdout + result.stderr
+    successful(stubtest(STUBS))
 
 
 @pytest.mark.parametrize("edit, error", [
@@ -44,8 +43,7 @@ def test_stubtest_catches_drift(tmp_path, edit, error):
 
 
 def test_examples_and_package_type_check_against_the_stubs():
-    result = run_tool(["mypy", "--python-executable", sys.executable, "examples", "python/vela"])
-    assert result.returncode == 0, result.stdout + result.stderr
+    successful(run_tool(["mypy", "--python-executable", sys.executable, "examples", "python/vela"]))
 
 
 def test_type_checker_reports_misuse(tmp_path):

@@ -1,16 +1,12 @@
 """Rendering cases, run by test_rendering.py once per scene-graph render loop."""
-import gc
 import os
-import sys
 import threading
 
 import numpy as np
 import pytest
 
 import vela_
-from conftest import qml_path
-
-RED, GREEN, BLUE, WHITE = [0, 0, 255, 255], [0, 255, 0, 255], [255, 0, 0, 255], [255, 255, 255, 255]
+from support.colours import BLUE, GREEN, RED, WHITE
 
 
 def spin(app, ms=300):
@@ -18,15 +14,8 @@ def spin(app, ms=300):
     app.exec()
 
 
-@pytest.fixture
-def scene(app):
-    view = vela_.QQuickView(qml_path("pictures.qml"))
-    view.show()
-    yield view, view.root_object()
-
-
 def test_image_view_stretches_the_image(app, scene):
-    view, root = scene
+    view, root = scene("pictures.qml", show=True)
     spin(app)
     assert view.grab_window()[50, 50].tolist() == WHITE  # a new ImageView draws nothing
     image = np.zeros((2, 2, 3), np.uint8)
@@ -49,7 +38,7 @@ def solid(shape, rgb):
 # each assignment must reach the texture.
 @pytest.mark.parametrize("second", ["same size", "other size", "same array refilled"])
 def test_a_replaced_image_is_shown(app, scene, second):
-    view, root = scene
+    view, root = scene("pictures.qml", show=True)
     first = solid((4, 4, 3), (255, 0, 0))
     root.live.image = first
     spin(app)
@@ -68,7 +57,7 @@ def test_a_replaced_image_is_shown(app, scene, second):
 
 
 def test_smooth_switches_sampling_without_new_texture(app, scene):
-    view, root = scene
+    view, root = scene("pictures.qml", show=True)
     image = np.zeros((1, 2), np.uint8)
     image[0, 1] = 255
     root.live.image = image
@@ -82,7 +71,7 @@ def test_smooth_switches_sampling_without_new_texture(app, scene):
 
 
 def test_canvas_painter_draws_and_repaints_on_assignment(app, scene):
-    view, root = scene
+    view, root = scene("pictures.qml", show=True)
     calls = []
 
     def paint(p):
@@ -104,7 +93,7 @@ def test_canvas_painter_draws_and_repaints_on_assignment(app, scene):
 
 
 def test_canvas_exception_keeps_what_was_drawn(app, scene, capfd):
-    view, root = scene
+    view, root = scene("pictures.qml", show=True)
 
     def paint(p):
         p.fill_rect((0, 0, 100, 100), vela_.QBrush("blue"))
@@ -117,7 +106,7 @@ def test_canvas_exception_keeps_what_was_drawn(app, scene, capfd):
     assert "KeyError: 'in painter'" in err and "while painting CanvasItem 'plot'" in err.splitlines()
 
 
-def test_image_provider(app):
+def test_image_provider(app, scene):
     requests = []
 
     def provide(image_id, size):
@@ -126,21 +115,16 @@ def test_image_provider(app):
         picture[...] = (255, 0, 0) if image_id != "async" else (0, 0, 255)
         return [picture, (7, 9)]
 
-    view = vela_.QQuickView()
-    view.engine().add_image_provider("frames", provide)
-    view.source = qml_path("provider.qml")
-    view.show()
+    view = scene("provider.qml", show=True, providers={"frames": provide})[0]
     spin(app, 500)
-    root = view.root_object()
     assert ("plain", None) in requests
     assert ("sized", ("int32", [64, 32])) in requests
     a = view.grab_window()
     assert a[25, 25].tolist() == RED and a[25, 125].tolist() == BLUE
 
 
-def test_grabbing_waits_for_the_window_to_be_exposed(app):
-    view = vela_.QQuickView(qml_path("pictures.qml"))
-    view.show()
+def test_grabbing_waits_for_the_window_to_be_exposed(app, scene):
+    view = scene("pictures.qml", show=True)[0]
     with pytest.raises(RuntimeError, match="^QQuickView: a shown window can be grabbed once it is exposed$"):
         view.grab_window()
     spin(app)
@@ -148,7 +132,7 @@ def test_grabbing_waits_for_the_window_to_be_exposed(app):
 
 
 def test_painter_on_the_render_thread_cannot_use_scene_objects(app, scene, capfd):
-    view, root = scene
+    view, root = scene("pictures.qml", show=True)
     main = threading.get_ident()
     seen = []
 

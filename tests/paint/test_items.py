@@ -1,17 +1,9 @@
-import gc
 import sys
 
 import numpy as np
 import pytest
 
-import vela_
-from conftest import qml_path, run_python, run_scene
-
-
-@pytest.fixture
-def root():
-    view = vela_.QQuickView(qml_path("pictures.qml"))
-    yield view.root_object()
+from support.process import in_scene, run_python, successful
 
 
 def record(item, *names):
@@ -21,7 +13,8 @@ def record(item, *names):
     return events
 
 
-def test_image_view_properties_and_signals(root):
+def test_image_view_properties_and_signals(scene):
+    root = scene("pictures.qml")[1]
     live = root.live
     assert live.meta_object().class_name == "ImageItem"
     assert live.imageSize.tolist() == [0, 0] and live.smooth is False and live.image is None
@@ -42,9 +35,8 @@ def test_image_view_properties_and_signals(root):
     assert live.imageSize.tolist() == [640, 480]
 
 
-def test_qml_bindings_follow_every_change():
-    view = vela_.QQuickView(qml_path("bindings.qml"))
-    root = view.root_object()
+def test_qml_bindings_follow_every_change(scene):
+    root = scene("bindings.qml")[1]
     live, plot = root.live, root.plot
     assert root.seenImageSize.tolist() == [0, 0] and root.seenSmooth is False
     first = np.zeros((3, 4, 3), np.uint8)
@@ -65,12 +57,14 @@ def test_qml_bindings_follow_every_change():
         assert root.seenPainter is painter
 
 
-def test_image_view_refuses_non_images(root):
+def test_image_view_refuses_non_images(scene):
+    root = scene("pictures.qml")[1]
     with pytest.raises(ValueError, match="^Unsupported image format$"):
         root.live.image = np.zeros((2, 2, 2), np.uint8)
 
 
-def test_canvas_painter_property(root):
+def test_canvas_painter_property(scene):
+    root = scene("pictures.qml")[1]
     plot = root.plot
     assert plot.meta_object().class_name == "CanvasItem"
     with pytest.raises(TypeError):
@@ -100,27 +94,14 @@ def test_canvas_painter_property(root):
 
 
 @pytest.mark.parametrize("callable_", [lambda p: 1, print, type("C", (), {"__call__": lambda self, p: None})()])
-def test_any_callable_is_accepted(root, callable_):
+def test_any_callable_is_accepted(scene, callable_):
+    root = scene("pictures.qml")[1]
     root.plot.painter = callable_
     assert root.plot.painter is callable_
 
 
-def test_destroying_the_item_releases_the_painter():
-    view = vela_.QQuickView(qml_path("pictures.qml"))
-
-    def paint(p):
-        pass
-
-    before = sys.getrefcount(paint)
-    view.root_object().plot.painter = paint
-    assert sys.getrefcount(paint) == before + 1
-    del view
-    gc.collect()
-    assert sys.getrefcount(paint) == before
-
-
 def test_refusal_from_qml_is_printed_and_the_loop_goes_on():
-    result = run_scene("pictures.qml", """
+    result = successful(run_python(in_scene("pictures.qml", """
         root.held = None
         assign = root.find_children("assign", True)[0]
         assign.triggered.connect(lambda: vela_.QTimer.single_shot(0, app.quit))  # QML's handler runs first
@@ -131,7 +112,6 @@ def test_refusal_from_qml_is_printed_and_the_loop_goes_on():
         assign.start()
         app.exec()
         print(root.plot.painter is print)
-    """)
-    assert result.returncode == 0, result.stderr
+    """)))
     assert "ValueError: Object not callable" in result.stderr
-    assert result.stdout.split() == ["exit", "0", "True"]
+    assert result.stdout.splitlines() == ["exit 0", "True"]

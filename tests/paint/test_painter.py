@@ -3,9 +3,7 @@ import pytest
 
 import vela_
 import vela_test as t
-
-WHITE = [255, 255, 255, 255]
-RED, GREEN, BLUE = [0, 0, 255, 255], [0, 255, 0, 255], [255, 0, 0, 255]  # BGRA bytes
+from support.colours import BLUE, GREEN, RED, WHITE
 
 
 def paint(fn, width=20, height=20):

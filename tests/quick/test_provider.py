@@ -6,7 +6,6 @@ import pytest
 
 import vela_
 import vela_test as t
-from conftest import qml_path
 
 GRAY8 = 24
 

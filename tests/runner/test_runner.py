@@ -1,17 +1,15 @@
 import os
-import subprocess
-import sys
 
 import pytest
-from conftest import qml_path
 
 import vela
+from support import process
+from support.scenes import qml_path
 
 
-def run(*args, cwd=None):
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-    return subprocess.run([sys.executable, "-m", "vela", *args], capture_output=True, text=True, timeout=120, env=env,
-                          cwd=cwd)
+def run(*args, **options):
+    """Runs the scene runner, python3 -m vela, with args."""
+    return process.run(["-m", "vela", *args], timeout=120, **options)
 
 
 def write(path, text):
@@ -20,12 +18,11 @@ def write(path, text):
     return str(path)
 
 
-def screenshot(tmp_path, *args, cwd=None):
+def screenshot(tmp_path, *args, **options):
     from PIL import Image
 
     shot = tmp_path / "shot.png"
-    result = run(*args, "--screenshot", str(shot), cwd=cwd)
-    assert result.returncode == 0, result.stderr
+    process.successful(run(*args, "--screenshot", str(shot), **options))
     return Image.open(shot).convert("RGB")
 
 
@@ -41,11 +38,7 @@ def test_package_reexports_the_module():
 
 
 def test_runner_shows_a_scene_and_writes_a_screenshot(tmp_path):
-    shot = tmp_path / "shot.png"
-    result = run(qml_path("pictures.qml"), "--screenshot", str(shot))
-    assert result.returncode == 0, result.stderr
-    from PIL import Image
-    image = Image.open(shot)
+    image = screenshot(tmp_path, qml_path("pictures.qml"))
     assert image.size == (200, 100) and image.getpixel((150, 50))[:3] == (255, 255, 255)
 
 
@@ -91,9 +84,8 @@ Row { Swatch { width: 50; height: 50 } Frame { width: 50; height: 50 } }
 
 
 @pytest.mark.parametrize("loop", ["basic", "threaded"])
-def test_window_roots_are_shown_as_their_own_windows(tmp_path, loop, monkeypatch):
-    monkeypatch.setenv("QSG_RENDER_LOOP", loop)
-    image = screenshot(tmp_path, qml_path("window.qml"))
+def test_window_roots_are_shown_as_their_own_windows(tmp_path, loop):
+    image = screenshot(tmp_path, qml_path("window.qml"), env={"QSG_RENDER_LOOP": loop})
     assert image.size == (160, 120)
     assert image.getpixel((80, 60)) == (0, 128, 0)
 

@@ -1,24 +1,24 @@
 """Cycles through Qt: Python objects whose methods Qt objects hold are freed by the garbage collector."""
 import gc
 import textwrap
+import weakref
 
 import numpy as np
 import pytest
 
+import vela
 import vela_
-from conftest import qml_path, run_python
+from support.process import output_lines
+from support.scenes import qml_path
 
 WINDOWS = """
 import gc, sys, threading, weakref, numpy as np, vela_
+from support.scenes import load
 app = vela_.QGuiApplication()
 
 class Window:
     def __init__(self, holds):
-        self.view = vela_.QQuickView()
-        if "provider" in holds:
-            self.view.engine().add_image_provider("own", self.provide)
-        self.view.source = %r
-        root = self.view.root_object()
+        self.view, root = load("pictures.qml", providers={"own": self.provide} if "provider" in holds else None)
         if "connection" in holds:
             root.heldChanged.connect(self.changed)
         if "painter" in holds:
@@ -52,12 +52,12 @@ def spin():
 def rss_mib():
     with open("/proc/self/status") as f:
         return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:")) / 1024
-""" % qml_path("pictures.qml")
+"""
 
 
-def run_with_windows(code, timeout=60):
-    """Runs code in a fresh interpreter after the definitions above."""
-    return run_python(WINDOWS + textwrap.dedent(code), timeout=timeout)
+def lines_with_windows(code, timeout=60):
+    """The lines code prints, run in a fresh interpreter after the definitions above."""
+    return output_lines(WINDOWS + textwrap.dedent(code), timeout=timeout)
 
 
 @pytest.mark.parametrize("make", [
@@ -65,7 +65,7 @@ def run_with_windows(code, timeout=60):
     'Window(["connection", "painter", "provider", "timer"])', "Node()",
 ])
 def test_unreachable_objects_holding_their_own_methods_are_collected(make):
-    result = run_with_windows("""
+    assert lines_with_windows("""
         def lifetimes(n):
             refs = []
             for _ in range(n):
@@ -80,20 +80,18 @@ def test_unreachable_objects_holding_their_own_methods_are_collected(make):
         start = rss_mib()
         print(lifetimes(50))
         print(rss_mib() - start < 50)  # a shown window that stays costs megabytes
-    """ % make, timeout=120)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.split() == ["0", "0", "True"]
+    """ % make, timeout=120) == ["0", "0", "True"]
 
 
-@pytest.mark.parametrize("ending, expected", [
-    ("gc.collect()\ndel app\ngc.collect()", "0"),
-    ("gc.disable()\nmake()\ndel app", "0"),          # deleting the views releases the windows
-    ("gc.disable()\nmake()\ndel app\ngc.enable()\ngc.collect()", "0"),
-    ("worker = threading.Thread(target=gc.collect)\nworker.start()\nworker.join()\ngc.collect()", "0"),
-    ("del app\nsys.exit(0)", ""),                    # what is left goes at interpreter exit
-    ("sys.exit(0)", ""),
+@pytest.mark.parametrize("ending, lines", [
+    ("gc.collect()\ndel app\ngc.collect()", ["0"]),
+    ("gc.disable()\nmake()\ndel app", ["0"]),          # deleting the views releases the windows
+    ("gc.disable()\nmake()\ndel app\ngc.enable()\ngc.collect()", ["0"]),
+    ("worker = threading.Thread(target=gc.collect)\nworker.start()\nworker.join()\ngc.collect()", ["0"]),
+    ("del app\nsys.exit(0)", []),                    # what is left goes at interpreter exit
+    ("sys.exit(0)", []),
 ])
-def test_teardown_in_any_order_deletes_each_object_once(ending, expected):
+def test_teardown_in_any_order_deletes_each_object_once(ending, lines):
     made = textwrap.dedent("""
         refs = []
         def make():
@@ -104,13 +102,11 @@ def test_teardown_in_any_order_deletes_each_object_once(ending, expected):
             spin()
         make()
     """)
-    result = run_with_windows(made + ending + "\nprint(sum(r() is not None for r in refs))\n")
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == expected
+    assert lines_with_windows(made + ending + "\nprint(sum(r() is not None for r in refs))\n") == lines
 
 
 def test_unreachable_application_holding_its_own_methods_is_collected():
-    result = run_with_windows("""
+    assert lines_with_windows("""
         class Main:
             def __init__(self):
                 self.app = app
@@ -122,13 +118,11 @@ def test_unreachable_application_holding_its_own_methods_is_collected():
         del app
         gc.collect()
         print(main() is None)
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == "True"
+    """) == ["True"]
 
 
 def test_reachable_objects_keep_what_their_scene_holds():
-    class Holder:
+    class Holder:  # the only owner of its view, as an application's window object is
         def __init__(self):
             self.view = vela_.QQuickView(qml_path("pictures.qml"))
             self.calls = []
@@ -150,9 +144,8 @@ def test_reachable_objects_keep_what_their_scene_holds():
     assert holder.plot.painter == holder.paint
 
 
-def test_the_owning_wrapper_reports_the_callables_its_tree_holds():
-    view = vela_.QQuickView(qml_path("pictures.qml"))
-    root = view.root_object()
+def test_the_owning_wrapper_reports_the_callables_its_tree_holds(scene):
+    view, root = scene("pictures.qml")
 
     def paint(p):
         pass
@@ -186,3 +179,64 @@ def test_each_held_callable_is_reported_once():
     child.objectNameChanged.connect(on_child)
     assert gc.get_referents(parent) == [vela_.QObject, on_parent]
     assert gc.get_referents(child) == [vela_.QObject, on_child]
+
+
+class Cyclic(vela.Object):
+    data = vela.Property(object, None)
+
+
+def test_unreachable_cycles_through_properties_are_collected():
+    holder = Cyclic()
+    holder.data = [holder]
+    watch = weakref.ref(holder)
+    del holder
+    gc.collect()
+    assert watch() is None
+
+
+# (a program, the lines it prints)
+PROGRAMS = [
+    pytest.param("""
+        import gc, os, tempfile, weakref, vela
+        app = vela.QGuiApplication([])
+        class Backend(vela.Object):
+            count = vela.Property(int, 4)
+        engine = vela.Engine()
+        engine.context["backend"] = Backend()
+        watch = weakref.ref(engine.context["backend"])
+        gc.collect()
+        path = os.path.join(tempfile.mkdtemp(), "main.qml")
+        open(path, "w").write("import QtQuick 2.15\\nItem { property int seen: backend.count }\\n")
+        root = engine.load(path)
+        print(root.seen, watch() is not None)
+        del engine.context["backend"]
+        gc.collect()
+        print(watch() is None)
+        engine.context["backend"] = Backend()
+        watch = weakref.ref(engine.context["backend"])
+        del engine, root
+        gc.collect()
+        print(watch() is None)
+    """, ["4 True", "True", "True"], id="context_properties_keep_their_objects_alive"),
+    pytest.param("""
+        import gc, os, tempfile, vela
+        app = vela.QGuiApplication([])
+        class Backend(vela.Object):
+            @vela.Slot(result=int)
+            def value(self):
+                return 1
+        backend = Backend()
+        engine = vela.Engine()
+        vela.QObject.parent.fset(backend, engine)   # Qt keeps the object, Python lets go of it
+        engine.context["backend"] = backend
+        path = os.path.join(tempfile.mkdtemp(), "main.qml")
+        open(path, "w").write("import QtQuick 2.15\\nItem { function call() { try { return backend.value() } catch (e) { return e.message } } }\\n")
+        root = engine.load(path)
+        print(root.call())
+    """, ["1"], id="slot_of_an_object_whose_python_side_is_gone_raises_in_qml"),
+]
+
+
+@pytest.mark.parametrize("code, lines", PROGRAMS)
+def test_program_prints(code, lines):
+    assert output_lines(code) == lines

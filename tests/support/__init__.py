@@ -1,0 +1,1 @@
+"""Helpers shared by the tests: scenes, fresh interpreters, models, pixels."""
