@@ -2,6 +2,7 @@
 // holds the array; views read its memory on the GUI thread without the interpreter, through a
 // layout taken when the array was set and checked against the array before every read.
 #include "models/models.h"
+#include "models/restructuring.h"
 
 #include "bridge/casters.h"
 #include "convert/carried.h"
@@ -283,8 +284,8 @@ QHash<int, QByteArray> ArrayModel::roleNames() const
 
 void ArrayModel::replace(py::object array)
 {
-    if (replacing_)
-        throw std::runtime_error("ArrayModel: the array cannot change while a change of it is being announced");
+    constexpr char unsettled[] = "ArrayModel: the array cannot change while a change of it is being announced";
+    Restructuring::requireSettled(replacing_, unsettled);
     Layout layout = readLayout(array);
     if (columnNames(layout) != columnNames(layout_))
         throw py::value_error("ArrayModel: the new array has other columns; a view keeps the columns it was given, so "
@@ -292,31 +293,20 @@ void ArrayModel::replace(py::object array)
     const npy_intp before = layout_.rows;
     const npy_intp after = layout.rows;
     Carried descr(py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(layout.descr)));
-    auto take = [&] {
+    {
+        Restructuring restructuring(replacing_, unsettled);
+        if (after < before)
+            beginRemoveRows(QModelIndex(), int(after), int(before - 1));
+        else if (after > before)
+            beginInsertRows(QModelIndex(), int(before), int(after - 1));
         layout_ = std::move(layout);
         descr_ = std::move(descr);
         array_ = Carried(std::move(array));
-    };
-    replacing_ = true;
-    try {
-        if (after < before) {
-            beginRemoveRows(QModelIndex(), int(after), int(before - 1));
-            take();
-            replacing_ = false;
-            endRemoveRows();
-        } else if (after > before) {
-            beginInsertRows(QModelIndex(), int(before), int(after - 1));
-            take();
-            replacing_ = false;
-            endInsertRows();
-        } else {
-            take();
-            replacing_ = false;
-        }
-    } catch (...) {
-        replacing_ = false;
-        throw;
     }
+    if (after < before)
+        endRemoveRows();
+    else if (after > before)
+        endInsertRows();
     if (std::min(before, after) > 0)
         announceRows(0, int(std::min(before, after) - 1));
 }

@@ -3,6 +3,7 @@
 // dicts from them. Rows given in bulk keep their dict until first read, so a model of a million rows
 // costs no more to build than the list holding them.
 #include "models/models.h"
+#include "models/restructuring.h"
 
 #include "bridge/casters.h"
 #include "convert/carried.h"
@@ -57,9 +58,7 @@ Q_SIGNALS:
     void changed(int row, const QString &role);
 
 private:
-    // Set while rows are being inserted, removed or moved: a handler of the about-to signals that
-    // changed the rows again would leave the announced positions wrong.
-    class Restructuring;
+    // Set while rows are being inserted, removed or moved (see Restructuring).
     void requireSettled() const;
     // Python code that a change runs (converting a value, releasing one, a handler of its signals)
     // may change the rows: each step checks that its rows are still there.
@@ -119,22 +118,9 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.userType() == b.userType() && a == b;
 }
 
+constexpr char unsettled[] = "ListModel: the rows cannot change while a change of them is being announced";
+
 } // namespace
-
-class ListModel::Restructuring {
-public:
-    explicit Restructuring(ListModel &model) : model_(model)
-    {
-        model_.requireSettled();
-        model_.restructuring_ = true;
-    }
-    ~Restructuring() { model_.restructuring_ = false; }
-    Restructuring(const Restructuring &) = delete;
-    Restructuring &operator=(const Restructuring &) = delete;
-
-private:
-    ListModel &model_;
-};
 
 ListModel::ListModel()
 {
@@ -152,8 +138,7 @@ ListModel::~ListModel()
 
 void ListModel::requireSettled() const
 {
-    if (restructuring_)
-        throw std::runtime_error("ListModel: the rows cannot change while a change of them is being announced");
+    Restructuring::requireSettled(restructuring_, unsettled);
 }
 
 void ListModel::requireRows(int first, int count) const
@@ -258,7 +243,7 @@ void ListModel::insertRange(int at, std::vector<Row> rows)
         return;
     requireRows(at, 0);
     {
-        Restructuring restructuring(*this);
+        Restructuring restructuring(restructuring_, unsettled);
         beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
         if (rows_.empty())
             rows_.swap(rows);
@@ -277,7 +262,7 @@ void ListModel::removeRange(int first, int count)
     // can run Python code, which may read the model.
     std::vector<Row> removed;
     {
-        Restructuring restructuring(*this);
+        Restructuring restructuring(restructuring_, unsettled);
         beginRemoveRows(QModelIndex(), first, first + count - 1);
         const auto begin = rows_.begin() + first;
         removed.assign(std::make_move_iterator(begin), std::make_move_iterator(begin + count));
@@ -320,7 +305,7 @@ void ListModel::moveRange(int source, int destination, int count)
     requireRows(source, count);
     requireRows(destination, count);
     {
-        Restructuring restructuring(*this);
+        Restructuring restructuring(restructuring_, unsettled);
         // Qt names the destination by the row it goes before, counted in the rows before the move.
         beginMoveRows(QModelIndex(), source, source + count - 1, QModelIndex(),
                       destination > source ? destination + count : destination);
@@ -523,6 +508,7 @@ void move(ListModel &model, Py_ssize_t source, Py_ssize_t destination, Py_ssize_
 
 } // namespace
 
+// The Python API of the class as one chain of definitions, so that it reads as the class does.
 void registerListModel(py::module_ &module)
 {
     wrapperClass<ListModel, QObject>(module, "ListModel",
