@@ -1,16 +1,16 @@
 // Python classes that are Qt classes: a subclass of vela.Object declares properties, signals and
-// slots in its body, from which a meta-object is built, and its instances are PythonObjects, real
-// QObjects that QML reads, writes, binds to and calls.
+// slots in its body, from which define_class builds a meta-object and a description of its members.
+// Its instances are PythonObjects (pythonobject.h).
 #pragma once
 
-#include "bridge/heldreferences.h"
-#include "convert/carried.h"
+#include "convert/python.h"
 
-#include <QObject>
-#include <QPointer>
+#include <QByteArray>
+#include <QMetaObject>
+#include <QMetaType>
 #include <QVariant>
 
-#include <memory>
+#include <new>
 #include <vector>
 
 namespace vela {
@@ -28,8 +28,6 @@ struct MemberType {
     QByteArray typeName;
     py::object objectClass; // for Object: the class values must be instances of
 };
-
-struct ObjectClass;
 
 struct PropertySpec {
     QByteArray name;
@@ -61,52 +59,30 @@ struct ObjectClass {
     std::vector<PropertySpec> properties;
     std::vector<MethodSpec> methods;
     int pointerTypeId = 0;
-    int listTypeId = 0;
+    int listTypeId = 0; // once registered for QML
 
     bool derivesFrom(const ObjectClass &other) const;
 };
 
-// The QObject behind every vela.Object instance.
-class PythonObject : public QObject {
-public:
-    explicit PythonObject(const ObjectClass &objectClass);
-    ~PythonObject() override;
+// The description of a class define_class defined, or null for any other object.
+ObjectClass *classOf(py::handle type);
 
-    // QML allocates the objects it makes with room for its own data after them, so they are freed
-    // without the size of this class.
-    static void operator delete(void *memory) { ::operator delete(memory); }
+// The member type a declaration names: int, float, bool, str, object, a Qt value type by name or a
+// vela.Object subclass; TypeError for anything else.
+MemberType resolveType(py::handle spec);
 
-    const QMetaObject *metaObject() const override;
-    void *qt_metacast(const char *className) override;
-    int qt_metacall(QMetaObject::Call call, int id, void **argv) override;
+// Registers a type name for values of T, such as the pointer and list types by which Qt and QML
+// find a class.
+template <class T>
+int registerTypeOfSize(const QByteArray &name, const QMetaObject *meta, QMetaType::TypeFlags flags)
+{
+    return QMetaType::registerNormalizedType(
+        name, [](void *where) { static_cast<T *>(where)->~T(); },
+        [](void *where, const void *copy) -> void * { return copy ? new (where) T(*static_cast<const T *>(copy)) : new (where) T(); },
+        int(sizeof(T)), flags, meta);
+}
 
-    const ObjectClass &objectClass() const { return class_; }
-
-    // An instance that QML made keeps its Python object for as long as it lives.
-    void keepPythonSelf(py::object self);
-
-    py::object readProperty(int index) const;
-    void writeProperty(int index, py::handle value);
-
-private:
-    // The Python object of this object, or RuntimeError when it is gone.
-    py::object pythonSelf();
-    void readForQt(int index, void *target);
-    void writeFromQt(int index, const void *source);
-    void invoke(int index, void **argv);
-    void callSlot(const MethodSpec &method, void **argv);
-    void emitSignal(const MethodSpec &method, void **argv);
-    void notify(const PropertySpec &property);
-
-    const ObjectClass &class_;
-    std::vector<QVariant> values_;         // what Qt reads
-    std::vector<Carried> pythonValues_;    // what Python reads, for Any and Object properties
-    std::vector<std::unique_ptr<HeldReference>> held_;
-    std::vector<QPointer<QObject>> objects_; // for Object properties: the object, while it lives
-    Carried self_;
-    std::unique_ptr<HeldReference> selfHeld_;
-};
-
+// define_class.
 void registerObjectClasses(py::module_ &module);
 
 } // namespace vela

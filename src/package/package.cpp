@@ -2,15 +2,21 @@
 // QML sees as JavaScript values. It links the core library that vela_ links, so objects pass
 // between the two modules unchanged; vela_ is imported first for its classes.
 #include "models/models.h"
+#include "package/descriptors.h"
 #include "package/engine.h"
 #include "package/jsvalue.h"
 #include "package/objectclass.h"
+#include "package/pythonobject.h"
+#include "package/qmltypes.h"
 
 PYBIND11_MODULE(_native, module)
 {
     py::module_::import("vela_");
     vela::importNumpy();
+    vela::registerDescriptors(module);
+    vela::registerPythonObject(module);
     vela::registerObjectClasses(module);
+    vela::registerQmlTypes(module);
     vela::registerEngine(module);
     vela::registerJsValues(module);
     vela::registerModels(module);

@@ -1,0 +1,108 @@
+#include "package/descriptors.h"
+
+#include "bridge/casters.h"
+#include "bridge/signal.h"
+#include "convert/errors.h"
+#include "convert/internals.h"
+#include "package/objectclass.h"
+#include "package/pythonobject.h"
+
+#include <string>
+
+namespace vela {
+
+namespace {
+
+// What a declaration is used on: the object of an instance of its class, or of a subclass.
+template <class Declaration>
+struct Use {
+    const Declaration &declaration;
+    PythonObject &object;
+};
+
+// The steps every descriptor call starts with; TypeError for a declaration no class took, or for an
+// instance of another class.
+template <class Declaration>
+Use<Declaration> use(PyObject *descriptor, PyObject *instance)
+{
+    const auto &declaration = internals::valueOf<Declaration>(descriptor);
+    const ObjectClass *owner = declaration.owner;
+    if (!owner)
+        throw py::type_error(std::string("this ") + Declaration::kind + " belongs to no vela.Object class");
+    QObject *object = isWrapper(instance) ? liveObject(instance) : nullptr;
+    auto *pythonObject = dynamic_cast<PythonObject *>(object);
+    if (!pythonObject || !pythonObject->objectClass().derivesFrom(*owner))
+        throw py::type_error("a member of " + owner->className.toStdString() + " used on " + typeName(instance));
+    return {declaration, *pythonObject};
+}
+
+// What a declaration gives on an instance: the property's value, the bound signal.
+py::object member(const PropertyDeclaration &property, PythonObject &object)
+{
+    return object.readProperty(property.index);
+}
+
+py::object member(const SignalDeclaration &signal, PythonObject &object)
+{
+    const int index = object.objectClass().methods[size_t(signal.index)].absoluteIndex;
+    return py::cast(Signal{&object, object.metaObject()->method(index)});
+}
+
+// tp_descr_get: the declaration itself on the class, its member on an instance.
+template <class Declaration>
+PyObject *descrGet(PyObject *self, PyObject *instance, PyObject *)
+{
+    if (!instance || instance == Py_None) {
+        Py_INCREF(self);
+        return self;
+    }
+    try {
+        const Use<Declaration> used = use<Declaration>(self, instance);
+        return member(used.declaration, used.object).release().ptr();
+    } catch (...) {
+        raiseAsPythonError();
+        return nullptr;
+    }
+}
+
+// tp_descr_set of vela.Property: assignments and del on an instance.
+int propertyDescrSet(PyObject *self, PyObject *instance, PyObject *value)
+{
+    try {
+        if (!value)
+            throw py::attribute_error("a Qt property cannot be deleted");
+        const Use<PropertyDeclaration> used = use<PropertyDeclaration>(self, instance);
+        used.object.writeProperty(used.declaration.index, value);
+        return 0;
+    } catch (...) {
+        raiseAsPythonError();
+        return -1;
+    }
+}
+
+} // namespace
+
+void registerDescriptors(py::module_ &module)
+{
+    py::class_<PropertyDeclaration> property(module, "Property", "A Qt property of a vela.Object subclass.",
+                                             py::custom_type_setup([](PyHeapTypeObject *type) {
+                                                 type->ht_type.tp_descr_get = descrGet<PropertyDeclaration>;
+                                                 type->ht_type.tp_descr_set = propertyDescrSet;
+                                             }));
+    property.def(py::init([](py::object type, py::object initial, bool readonly) {
+        resolveType(type); // unknown types fail where they are declared
+        return PropertyDeclaration{type, initial.is(py::ellipsis()) ? py::object() : initial, readonly};
+    }), py::arg("type"), py::arg("default") = py::ellipsis(), py::kw_only(), py::arg("readonly") = false);
+
+    py::class_<SignalDeclaration> signal(module, "Signal", "A Qt signal of a vela.Object subclass.",
+                                         py::custom_type_setup([](PyHeapTypeObject *type) {
+                                             type->ht_type.tp_descr_get = descrGet<SignalDeclaration>;
+                                         }));
+    signal.def(py::init([](py::args types, py::object arguments) {
+        for (py::handle type : types)
+            resolveType(type);
+        return SignalDeclaration{types, arguments};
+    }), py::kw_only(), py::arg("arguments") = py::none());
+}
+
+} // namespace vela

@@ -1,0 +1,398 @@
+#include "package/pythonobject.h"
+
+#include "bridge/casters.h"
+#include "bridge/wrappers.h"
+#include "convert/errors.h"
+#include "convert/internals.h"
+#include "convert/registry.h"
+#include "convert/topython.h"
+#include "convert/tovariant.h"
+#include "package/jsvalue.h"
+#include "package/memberconversion.h"
+
+#include <QJSEngine>
+#include <QScopeGuard>
+#include <QVarLengthArray>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace vela {
+
+namespace {
+
+// The object QML's creation hands to the class's __init__, while it runs.
+PythonObject *adopting = nullptr;
+
+// For the catch handler of a slot call. Called from QML, the error becomes a JavaScript Error the
+// calling code can catch, and the program goes on; otherwise it goes where every error raised in a
+// call from Qt goes.
+void reportSlotError(const QObject &object)
+{
+    QJSEngine *engine = qjsEngine(&object);
+    py::error_already_set error = currentAsPythonError();
+    if (!engine || error.matches(PyExc_SystemExit) || error.matches(PyExc_KeyboardInterrupt)) {
+        error.restore();
+        try {
+            throw py::error_already_set();
+        } catch (...) {
+            reportCallbackError();
+        }
+        return;
+    }
+    std::string message = typeName(error.value());
+    const std::string text = py::str(error.value());
+    if (!text.empty())
+        message += ": " + text;
+    printWithTraceback(error);
+    engine->throwError(QString::fromStdString(message));
+}
+
+// Assignments keep Python's meaning (members of the class, then the instance's own attributes),
+// except for the Qt properties the class does not define itself, such as objectName.
+void setAttribute(py::handle self, py::str name, py::handle value)
+{
+    if (!internals::typeAttribute(Py_TYPE(self.ptr()), name.ptr())) {
+        const std::string utf8 = name;
+        if (utf8.find('\0') == std::string::npos && liveObject(self)->metaObject()->indexOfProperty(utf8.c_str()) >= 0) {
+            py::type::of<QObject>().attr("__setattr__")(self, name, value);
+            return;
+        }
+    }
+    if (PyObject_GenericSetAttr(self.ptr(), name.ptr(), value.ptr()) < 0)
+        throw py::error_already_set();
+}
+
+} // namespace
+
+PythonObject::PythonObject(const ObjectClass &objectClass)
+    : class_(objectClass), pythonValues_(objectClass.properties.size()), objects_(objectClass.properties.size())
+{
+    values_.reserve(class_.properties.size());
+    for (const PropertySpec &property : class_.properties)
+        values_.push_back(property.initial);
+    withInterpreter([this] {
+        for (size_t i = 0; i < class_.properties.size(); ++i) {
+            const PropertySpec &property = class_.properties[i];
+            if (property.type.kind == MemberType::Any || property.type.kind == MemberType::Object) {
+                pythonValues_[i] = Carried(property.initialPython);
+                held_.push_back(std::make_unique<HeldReference>(this, pythonValues_[i]));
+            }
+        }
+    });
+}
+
+PythonObject::~PythonObject() = default;
+
+const QMetaObject *PythonObject::metaObject() const
+{
+    // QML adds a meta-object of its own to objects that declare properties in QML.
+    return d_ptr->metaObject ? d_ptr->dynamicMetaObject() : class_.meta;
+}
+
+void *PythonObject::qt_metacast(const char *className)
+{
+    for (const ObjectClass *c = &class_; c; c = c->base)
+        if (className && !std::strcmp(className, c->className.constData()))
+            return this;
+    return QObject::qt_metacast(className);
+}
+
+int PythonObject::qt_metacall(QMetaObject::Call call, int id, void **argv)
+{
+    id = QObject::qt_metacall(call, id, argv);
+    if (id < 0)
+        return id;
+    const int methods = int(class_.methods.size());
+    const int properties = int(class_.properties.size());
+    switch (call) {
+    case QMetaObject::InvokeMetaMethod:
+        if (id < methods)
+            invoke(id, argv);
+        return id - methods;
+    case QMetaObject::RegisterMethodArgumentMetaType:
+        if (id < methods)
+            *static_cast<int *>(argv[0]) = -1;
+        return id - methods;
+    case QMetaObject::ReadProperty:
+        if (id < properties)
+            readForQt(id, argv[0]);
+        return id - properties;
+    case QMetaObject::WriteProperty:
+        if (id < properties && !class_.properties[size_t(id)].readonly)
+            writeFromQt(id, argv[0]);
+        return id - properties;
+    case QMetaObject::RegisterPropertyMetaType:
+        if (id < properties)
+            *static_cast<int *>(argv[0]) = class_.properties[size_t(id)].type.typeId;
+        return id - properties;
+    case QMetaObject::ResetProperty:
+    case QMetaObject::QueryPropertyDesignable:
+    case QMetaObject::QueryPropertyScriptable:
+    case QMetaObject::QueryPropertyStored:
+    case QMetaObject::QueryPropertyEditable:
+    case QMetaObject::QueryPropertyUser:
+        return id - properties;
+    default:
+        return id;
+    }
+}
+
+void PythonObject::keepPythonSelf(py::object self)
+{
+    self_ = Carried(std::move(self));
+    selfHeld_ = std::make_unique<HeldReference>(this, self_);
+}
+
+py::object PythonObject::pythonSelf()
+{
+    if (!self_.empty())
+        return self_.get();
+    py::object found;
+    auto *pythonClass = reinterpret_cast<PyTypeObject *>(class_.pythonClass.ptr());
+    internals::forEachInstance(this, [&](PyObject *instance) {
+        if (!found && PyObject_TypeCheck(instance, pythonClass))
+            found = py::reinterpret_borrow<py::object>(instance);
+    });
+    if (!found)
+        throw std::runtime_error(class_.className.toStdString() + ": its Python object is gone");
+    return found;
+}
+
+py::object PythonObject::readProperty(int index) const
+{
+    const PropertySpec &property = class_.properties[size_t(index)];
+    switch (property.type.kind) {
+    case MemberType::Value:
+        return toPython(property.type.typeId, values_[size_t(index)]);
+    case MemberType::Object:
+        if (!objects_[size_t(index)])
+            return py::none();
+        return pythonValues_[size_t(index)].get();
+    default:
+        return pythonValues_[size_t(index)].get();
+    }
+}
+
+void PythonObject::writeProperty(int index, py::handle value)
+{
+    const PropertySpec &property = class_.properties[size_t(index)];
+    const size_t i = size_t(index);
+    withNote([&] {
+        switch (property.type.kind) {
+        case MemberType::Value: {
+            QVariant converted = toVariant(property.type.typeId, value);
+            if (converted == values_[i])
+                return;
+            values_[i] = std::move(converted);
+            break;
+        }
+        case MemberType::Any: {
+            const int equal = PyObject_RichCompareBool(pythonValues_[i].ref().ptr(), value.ptr(), Py_EQ);
+            if (equal < 0)
+                PyErr_Clear(); // values that cannot be compared count as changed
+            if (equal == 1 && Py_TYPE(pythonValues_[i].ref().ptr()) == Py_TYPE(value.ptr()))
+                return;
+            values_[i] = jsVariant(value);
+            pythonValues_[i] = Carried(py::reinterpret_borrow<py::object>(value));
+            break;
+        }
+        case MemberType::Object: {
+            QObject *object = nullptr;
+            if (!value.is_none()) {
+                if (!py::isinstance(value, property.type.objectClass))
+                    throw py::type_error("expected " + std::string(py::str(property.type.objectClass.attr("__name__")))
+                                         + " or None");
+                object = liveObject(value);
+            }
+            if (object == objects_[i] && value.is(pythonValues_[i].ref()))
+                return;
+            objects_[i] = object;
+            values_[i] = QVariant(property.type.typeId, &object);
+            pythonValues_[i] = Carried(py::reinterpret_borrow<py::object>(value));
+            break;
+        }
+        case MemberType::None:
+            return;
+        }
+        CallbackErrors errors;
+        notify(property);
+        errors.rethrow();
+    }, [&] {
+        return "while writing property '" + property.name.toStdString() + "' (" + property.type.typeName.toStdString()
+            + ") of " + describeObject(*this) + ": got " + typeName(value);
+    });
+}
+
+void PythonObject::readForQt(int index, void *target)
+{
+    const PropertySpec &property = class_.properties[size_t(index)];
+    switch (property.type.kind) {
+    case MemberType::Value:
+        QMetaType::destruct(property.type.typeId, target);
+        QMetaType::construct(property.type.typeId, target, values_[size_t(index)].constData());
+        break;
+    case MemberType::Any:
+        *static_cast<QVariant *>(target) = values_[size_t(index)];
+        break;
+    case MemberType::Object:
+        *static_cast<QObject **>(target) = objects_[size_t(index)].data();
+        break;
+    case MemberType::None:
+        break;
+    }
+}
+
+void PythonObject::writeFromQt(int index, const void *source)
+{
+    const PropertySpec &property = class_.properties[size_t(index)];
+    const size_t i = size_t(index);
+    switch (property.type.kind) {
+    case MemberType::Value: {
+        QVariant value(property.type.typeId, source);
+        if (value == values_[i])
+            return;
+        values_[i] = std::move(value);
+        break;
+    }
+    case MemberType::Object: {
+        QObject *object = *static_cast<QObject *const *>(source);
+        if (object == objects_[i])
+            return;
+        bool converted = false;
+        callFromQt([&] {
+            pythonValues_[i] = Carried(objectToPython(object));
+            converted = true;
+        });
+        if (!converted)
+            return;
+        objects_[i] = object;
+        values_[i] = QVariant(property.type.typeId, &object);
+        break;
+    }
+    case MemberType::Any: {
+        const QVariant &written = *static_cast<const QVariant *>(source);
+        bool changed = false;
+        callFromQt([&] {
+            py::object value = toPython(written.userType(), written);
+            const int equal = PyObject_RichCompareBool(pythonValues_[i].ref().ptr(), value.ptr(), Py_EQ);
+            if (equal < 0)
+                PyErr_Clear();
+            if (equal == 1 && Py_TYPE(pythonValues_[i].ref().ptr()) == Py_TYPE(value.ptr()))
+                return;
+            values_[i] = jsVariant(value);
+            pythonValues_[i] = Carried(std::move(value));
+            changed = true;
+        });
+        if (!changed)
+            return;
+        break;
+    }
+    case MemberType::None:
+        return;
+    }
+    notify(property);
+}
+
+void PythonObject::notify(const PropertySpec &property)
+{
+    const MethodSpec &signal = class_.methods[size_t(property.notifyMethod)];
+    void *argv[] = {nullptr};
+    QMetaObject::activate(this, signal.level, signal.localSignal, argv);
+}
+
+void PythonObject::invoke(int index, void **argv)
+{
+    const MethodSpec &method = class_.methods[size_t(index)];
+    if (method.isSignal)
+        emitSignal(method, argv);
+    else
+        callSlot(method, argv);
+}
+
+void PythonObject::emitSignal(const MethodSpec &method, void **argv)
+{
+    // A Python value passed for an object parameter reaches QML as JavaScript values, as it does
+    // from a property.
+    const size_t count = method.parameters.size();
+    std::vector<void *> arguments(argv, argv + 1 + count);
+    std::vector<QVariant> converted(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto *value = static_cast<const QVariant *>(argv[i + 1]);
+        if (method.parameters[i].kind != MemberType::Any || value->userType() != typeids::objectHolder())
+            continue;
+        callFromQt([&] {
+            converted[i] = jsVariant(value->value<ObjectHolder>().carried().ref());
+            arguments[i + 1] = &converted[i];
+        });
+    }
+    QMetaObject::activate(this, method.level, method.localSignal, arguments.data());
+}
+
+void PythonObject::callSlot(const MethodSpec &method, void **argv)
+{
+    // Not callFromQt, which reports every error: the RecursionError of a call past the depth limit
+    // reaches QML as any other error of a slot does.
+    withInterpreter([&] {
+        try {
+            CallbackScope scope;
+            const py::object self = pythonSelf();
+            const size_t count = method.parameters.size();
+            QVarLengthArray<py::object, 8> arguments{};
+            arguments.resize(int(count));
+            QVarLengthArray<PyObject *, 9> stack{};
+            stack.resize(int(count + 1));
+            stack[0] = self.ptr();
+            for (size_t i = 0; i < count; ++i) {
+                arguments[int(i)] = fromQt(method.parameters[i], argv[i + 1]);
+                stack[int(i + 1)] = arguments[int(i)].ptr();
+            }
+            // Looked up on the instance at each call, as Python would: a subclass may override it.
+            const py::object result = py::reinterpret_steal<py::object>(
+                PyObject_VectorcallMethod(method.pythonName.ptr(), stack.data(), count + 1, nullptr));
+            if (!result)
+                throw py::error_already_set();
+            if (method.result.kind != MemberType::None && argv[0])
+                withNote([&] { toQt(method.result, result, argv[0]); }, [&] {
+                    return "while converting the result of " + method.name.toStdString() + " to "
+                        + method.result.typeName.toStdString() + ": got " + typeName(result);
+                });
+        } catch (...) {
+            reportSlotError(*this);
+        }
+    });
+}
+
+void createForQml(const ObjectClass &objectClass, void *memory)
+{
+    auto *object = new (memory) PythonObject(objectClass);
+    callFromQt([&] {
+        adopting = object; // for vela.Object.__init__ to take, while the class is called
+        const auto offered = qScopeGuard([] { adopting = nullptr; });
+        py::object self = objectClass.pythonClass();
+        if (adopting)
+            throw std::runtime_error(objectClass.className.toStdString() + " made in QML: its __init__ did not call vela.Object.__init__");
+        object->keepPythonSelf(std::move(self));
+    });
+}
+
+void registerPythonObject(py::module_ &module)
+{
+    py::class_<PythonObject, ObjectPtr<PythonObject>, QObject>(module, "ObjectBase")
+        .def(py::init([](py::handle cls) {
+            const ObjectClass *objectClass = classOf(cls);
+            if (!objectClass)
+                throw py::type_error("vela.Object: " + std::string(py::str(cls)) + " is not a vela.Object class");
+            if (adopting && &adopting->objectClass() == objectClass)
+                return ObjectPtr<PythonObject>(std::exchange(adopting, nullptr));
+            return ObjectPtr<PythonObject>::owning(new PythonObject(*objectClass));
+        }))
+        .def("__setattr__", setAttribute)
+        .def("__delattr__", [](py::handle self, py::str name) {
+            if (PyObject_GenericSetAttr(self.ptr(), name.ptr(), nullptr) < 0)
+                throw py::error_already_set();
+        });
+}
+
+} // namespace vela

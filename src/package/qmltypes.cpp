@@ -1,0 +1,148 @@
+// QML registers types at run time only through its registration records (QtQml/qqmlprivate.h),
+// which is private API: it relies on RegisterType at version 0 and RegisterSingletonType at version
+// 3 as Qt 5.15 lays them out, and on qmlregister answering the type's id, or a negative one when QML
+// refuses it.
+#include "package/qmltypes.h"
+
+#include "bridge/objectptr.h"
+#include "package/objectclass.h"
+#include "package/pythonobject.h"
+
+#include <QtQml/qqmlprivate.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
+              "QML registration records are filled as Qt 5.15 has them");
+
+namespace vela {
+
+namespace {
+
+// Qt calls a plain function with the memory to construct the object in, so each registered class
+// gets one of a fixed set of functions.
+constexpr size_t maxRegisteredClasses = 256;
+
+std::vector<const ObjectClass *> &registeredClasses()
+{
+    static auto *all = new std::vector<const ObjectClass *>;
+    return *all;
+}
+
+template <size_t N>
+void createRegistered(void *memory)
+{
+    createForQml(*registeredClasses()[N], memory);
+}
+
+template <size_t... N>
+constexpr std::array<void (*)(void *), sizeof...(N)> creators(std::index_sequence<N...>)
+{
+    return {&createRegistered<N>...};
+}
+
+// The function that creates the class's objects for QML, or std::runtime_error when the set is
+// used up. The first registration of a class also registers its list type.
+void (*creatorOf(ObjectClass &objectClass))(void *)
+{
+    static constexpr auto all = creators(std::make_index_sequence<maxRegisteredClasses>());
+    auto &registered = registeredClasses();
+    auto found = std::find(registered.begin(), registered.end(), &objectClass);
+    if (found == registered.end()) {
+        if (registered.size() == maxRegisteredClasses)
+            throw std::runtime_error("vela.register_type: at most " + std::to_string(maxRegisteredClasses) + " classes can be registered");
+        registered.push_back(&objectClass);
+        found = registered.end() - 1;
+        objectClass.listTypeId = registerTypeOfSize<QQmlListProperty<QObject>>(
+            "QQmlListProperty<" + objectClass.className + '>', nullptr, QMetaType::MovableType);
+    }
+    return all[size_t(found - registered.begin())];
+}
+
+// Strings Qt is handed as const char *, kept for the life of the process.
+const char *keep(const std::string &text)
+{
+    static auto *kept = new std::deque<QByteArray>;
+    kept->push_back(QByteArray::fromStdString(text));
+    return kept->back().constData();
+}
+
+void checkRegistration(const std::string &uri, int major, int minor, const std::string &name, const char *function)
+{
+    if (uri.empty() || major < 0 || minor < 0)
+        throw py::value_error(std::string(function) + ": give a module URI and a version such as \"Demo\", 1, 0");
+    if (name.empty() || !(name[0] >= 'A' && name[0] <= 'Z'))
+        throw py::value_error(std::string(function) + ": QML type names start with an upper-case letter, not '" + name + "'");
+}
+
+int registerType(py::handle cls, const std::string &uri, int major, int minor, py::object name)
+{
+    ObjectClass *objectClass = classOf(cls);
+    if (!objectClass)
+        throw py::type_error("vela.register_type: " + std::string(py::str(cls)) + " is not a vela.Object subclass");
+    const std::string element = name.is_none() ? std::string(py::str(cls.attr("__name__"))) : std::string(py::str(name));
+    checkRegistration(uri, major, minor, element, "vela.register_type");
+    QQmlPrivate::RegisterType type{}; // no attached properties, extension or custom parser
+    type.version = 0;
+    type.create = creatorOf(*objectClass); // first, as it registers the list type
+    type.typeId = objectClass->pointerTypeId;
+    type.listId = objectClass->listTypeId;
+    type.objectSize = int(sizeof(PythonObject));
+    type.uri = keep(uri);
+    type.versionMajor = major;
+    type.versionMinor = minor;
+    type.elementName = keep(element);
+    type.metaObject = objectClass->meta;
+    type.parserStatusCast = -1; // not a QQmlParserStatus, value source or value interceptor
+    type.valueSourceCast = -1;
+    type.valueInterceptorCast = -1;
+    const int id = QQmlPrivate::qmlregister(QQmlPrivate::TypeRegistration, &type);
+    if (id < 0)
+        throw std::runtime_error("vela.register_type: QML refused " + element + " in " + uri);
+    return id;
+}
+
+int registerSingleton(py::handle object, const std::string &uri, int major, int minor, const std::string &name)
+{
+    checkRegistration(uri, major, minor, name, "vela.register_singleton");
+    if (!isWrapper(object))
+        throw py::type_error("vela.register_singleton: expected a vela_.QObject, got " + typeName(object));
+    QObject *target = liveObject(object);
+    // QML may use the instance as long as the process runs.
+    static auto *kept = new std::vector<py::object>;
+    kept->push_back(py::reinterpret_borrow<py::object>(object));
+    const int typeId = QMetaType::type(QByteArray(target->metaObject()->className()) + '*');
+    QQmlPrivate::RegisterSingletonFunctor instance;
+    instance.m_object = target;
+    QQmlPrivate::RegisterSingletonType api{}; // only the instance's function; revision 0
+    api.version = 3;
+    api.uri = keep(uri);
+    api.versionMajor = major;
+    api.versionMinor = minor;
+    api.typeName = keep(name);
+    api.instanceMetaObject = target->metaObject();
+    api.typeId = typeId > 0 ? typeId : int(QMetaType::QObjectStar);
+    api.generalizedQobjectApi = instance;
+    const int id = QQmlPrivate::qmlregister(QQmlPrivate::SingletonRegistration, &api);
+    if (id < 0)
+        throw std::runtime_error("vela.register_singleton: QML refused " + name + " in " + uri);
+    return id;
+}
+
+} // namespace
+
+void registerQmlTypes(py::module_ &module)
+{
+    module.def("register_type", registerType, py::arg("cls"), py::arg("uri"), py::arg("major"), py::arg("minor"),
+               py::arg("name") = py::none());
+    module.def("register_singleton", registerSingleton, py::arg("object"), py::arg("uri"), py::arg("major"),
+               py::arg("minor"), py::arg("name"));
+}
+
+} // namespace vela
