@@ -1,9 +1,5 @@
 #include "convert/topython.h"
 
-#include "convert/readers.h"
-
-#include <QJSValueIterator>
-
 #include <cstring>
 #include <vector>
 
@@ -37,61 +33,6 @@ py::object rowsArray(int typeNum, const QVector<Point> &points)
     static_assert(sizeof(Point) == k * sizeof(E), "points must be plain rows of components");
     return newArray({npy_intp(points.size()), k}, typeNum, reinterpret_cast<const E *>(points.constData()),
                     size_t(points.size()) * k);
-}
-
-// JavaScript values: ancestors holds the objects and arrays being converted, so a value that
-// contains itself is refused instead of followed for ever.
-constexpr int maxJsDepth = 512;
-
-py::object jsValue(const QJSValue &j, std::vector<QJSValue> &ancestors)
-{
-    if (j.isNull())
-        return py::none();
-    if (j.isNumber())
-        return py::float_(j.toNumber());
-    if (j.isBool())
-        return py::bool_(j.toBool());
-    if (j.isString())
-        return pyFrom(j.toString());
-    if (j.isDate())
-        return makeDateTime(j.toDateTime());
-    const bool container = j.isArray() || (!j.isVariant() && !j.isQObject() && !j.isQMetaObject() && j.isObject());
-    if (container) {
-        for (const QJSValue &ancestor : ancestors)
-            if (ancestor.strictlyEquals(j))
-                throw std::invalid_argument("Cannot convert a JavaScript value that contains itself");
-        if (int(ancestors.size()) >= maxJsDepth)
-            throw std::invalid_argument("JavaScript value nested too deeply");
-    }
-    if (j.isArray()) {
-        ancestors.push_back(j);
-        py::list list;
-        const int n = j.property("length").toInt();
-        for (int i = 0; i < n; ++i)
-            list.append(jsValue(j.property(quint32(i)), ancestors));
-        ancestors.pop_back();
-        return std::move(list);
-    }
-    if (j.isVariant()) {
-        const QVariant w = j.toVariant();
-        return toPython(w.userType(), w);
-    }
-    if (j.isQObject())
-        return objectCrossing().toPython(j.toQObject());
-    if (j.isQMetaObject())
-        return py::cast(j.toQMetaObject(), py::return_value_policy::reference);
-    if (j.isObject()) {
-        ancestors.push_back(j);
-        py::dict dict;
-        QJSValueIterator it(j);
-        while (it.hasNext()) {
-            it.next();
-            dict[pyFrom(it.name())] = jsValue(it.value(), ancestors);
-        }
-        ancestors.pop_back();
-        return std::move(dict);
-    }
-    throw std::invalid_argument("Unsupported QJSValue");
 }
 
 } // namespace
@@ -148,12 +89,6 @@ py::object pyFrom(const QTransform &t)
 }
 
 py::object pyFrom(const QMatrix4x4 &m) { return newArray({4, 4}, NPY_FLOAT32, m.constData(), 16); }
-
-py::object pyFrom(const QJSValue &value)
-{
-    std::vector<QJSValue> ancestors;
-    return jsValue(value, ancestors);
-}
 
 template <> py::object pyFrom(const QVector<QPoint> &points) { return rowsArray<int, 2>(NPY_INT32, points); }
 template <> py::object pyFrom(const QVector<QPointF> &points) { return rowsArray<double, 2>(NPY_FLOAT64, points); }

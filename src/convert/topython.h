@@ -4,7 +4,6 @@
 #include "convert/registry.h"
 
 #include <QColor>
-#include <QJSValue>
 #include <QMatrix4x4>
 #include <QMatrix>
 #include <QPolygon>
@@ -45,7 +44,6 @@ py::object pyFrom(const QPolygonF &polygon);
 py::object pyFrom(const QMatrix &matrix);
 py::object pyFrom(const QTransform &transform);
 py::object pyFrom(const QMatrix4x4 &matrix);
-py::object pyFrom(const QJSValue &value);
 
 // Point lists: (n, k) arrays of their components.
 template <class Point>

@@ -23,12 +23,11 @@
 #pragma once
 
 #include "convert/image.h"
+#include "convert/jsvalues.h"
 #include "convert/readers.h"
 #include "convert/registry.h"
 #include "convert/topython.h"
 #include "convert/tovariant.h"
-
-#include <QJSValue>
 
 #include <type_traits>
 
@@ -286,6 +285,18 @@ template <> struct ValueType<QStringList> {
     static py::object toPython(const QStringList &v) { return pyFrom(v); }
 };
 
+// Lists and maps in JavaScript form (convert/jsvalues.h), deeply. Without a test for carried
+// objects Qt gets no converter to them: a Python object QML carries stays that object.
+template <> struct ValueType<QVariantList> {
+    static QVariantList read(py::handle o) { return jsList(o); }
+    static py::object toPython(const QVariantList &v) { return pyFrom(v); }
+};
+
+template <> struct ValueType<QVariantMap> {
+    static QVariantMap read(py::handle o) { return jsMap(o); }
+    static py::object toPython(const QVariantMap &v) { return pyFrom(v); }
+};
+
 // JavaScript values reach Python converted deeply; nothing converts to one.
 template <> struct ValueType<QJSValue> {
     static constexpr const char *factory = "QJSValue";
@@ -340,7 +351,7 @@ using ValueTypes = TypeList<
     QString, QUrl, QByteArray, QSize, QSizeF, QRect, QRectF, QPoint, QPointF, QMatrix, QMatrix4x4, QTransform,
     QQuaternion, QVector2D, QVector3D, QVector4D, QPolygon, QPolygonF, QColor, QDateTime, QImage,
     QVector<QPoint>, QVector<QPointF>, QVector<QVector2D>, QVector<QVector3D>, QVector<QVector4D>,
-    QList<QString>, QStringList, QJSValue,
+    QList<QString>, QStringList, QVariantList, QVariantMap, QJSValue,
     bool, char, signed char, uchar, short, ushort, int, uint, long, ulong, qlonglong, qulonglong, float, double,
     QVariant, ObjectHolder, py::object, QObject *, void, std::nullptr_t>;
 

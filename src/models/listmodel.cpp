@@ -7,8 +7,8 @@
 #include "bridge/casters.h"
 #include "convert/carried.h"
 #include "convert/errors.h"
+#include "convert/jsvalues.h"
 #include "convert/topython.h"
-#include "package/jsvalue.h"
 
 #include <QAbstractListModel>
 #include <QJSValue>
@@ -420,39 +420,14 @@ std::vector<Row> oneRow(ListModel::Values values)
     return rows;
 }
 
-// The Python form of a stored value: JavaScript arrays and objects (Qt lists and maps) come back as
-// lists and dicts, deeply, as jsVariant made them.
-py::object toPython(const QVariant &value)
-{
-    switch (value.userType()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return py::none();
-    case QMetaType::QVariantList: {
-        const QVariantList items = value.toList();
-        py::list list(size_t(items.size()));
-        for (int i = 0; i < items.size(); ++i)
-            list[size_t(i)] = toPython(items[i]);
-        return std::move(list);
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap items = value.toMap();
-        py::dict dict;
-        for (auto item = items.cbegin(); item != items.cend(); ++item)
-            dict[pyFrom(item.key())] = toPython(item.value());
-        return std::move(dict);
-    }
-    default:
-        return vela::toPython(value.userType(), value);
-    }
-}
-
+// Stored values convert by their type ids: the lists and maps jsVariant made come back as lists
+// and dicts, a role the row lacks (an invalid value) as None.
 py::dict rowToPython(const ListModel &model, int index)
 {
     const ListModel::Values values = model.valuesOf(index);
     py::dict dict;
     for (int i = 0; i < values.size(); ++i)
-        dict[model.roleKeys()[size_t(i)].ref()] = toPython(values[i]);
+        dict[model.roleKeys()[size_t(i)].ref()] = toPython(values[i].userType(), values[i]);
     return dict;
 }
 

@@ -1,3 +1,4 @@
+// The low-level module vela_: the ordered calls of the registration steps.
 #include "app/app.h"
 #include "bridge/bridge.h"
 #include "convert/variant.h"

@@ -3,9 +3,9 @@
 #include "bridge/casters.h"
 #include "bridge/heldreferences.h"
 #include "convert/errors.h"
+#include "convert/jsvalues.h"
 #include "convert/topython.h"
 #include "convert/variant.h"
-#include "package/jsvalue.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -5,9 +5,9 @@
 
 #include "bridge/casters.h"
 #include "bridge/objectptr.h"
+#include "convert/jsvalues.h"
 #include "convert/topython.h"
 #include "convert/tovariant.h"
-#include "package/jsvalue.h"
 #include "package/objectclass.h"
 
 #include <QQmlEngine>

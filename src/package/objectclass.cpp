@@ -2,10 +2,10 @@
 
 #include "bridge/objectptr.h"
 #include "convert/errors.h"
+#include "convert/jsvalues.h"
 #include "convert/registry.h"
 #include "convert/tovariant.h"
 #include "package/descriptors.h"
-#include "package/jsvalue.h"
 #include "package/metabuilder.h"
 #include "package/pythonobject.h"
 

@@ -4,10 +4,10 @@
 #include "bridge/wrappers.h"
 #include "convert/errors.h"
 #include "convert/internals.h"
+#include "convert/jsvalues.h"
 #include "convert/registry.h"
 #include "convert/topython.h"
 #include "convert/tovariant.h"
-#include "package/jsvalue.h"
 #include "package/memberconversion.h"
 
 #include <QJSEngine>

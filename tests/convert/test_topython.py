@@ -80,7 +80,7 @@ def test_invalid_datetime_raises_the_constructor_error():
 
 def test_unsupported():
     with pytest.raises(ValueError, match="^Unsupported type$"):
-        t.to_python(9, vela_.Variant())
+        t.to_python(28, vela_.Variant())
     with pytest.raises(ValueError, match="^Unsupported type$"):
         vela_.QStringList(["a"]).get()
 
@@ -93,39 +93,3 @@ def test_empty_holder_gives_no_object():
 def test_held_object_comes_back_itself():
     held = [1, 2]
     assert t.to_python(t.type_id("ObjectHolder"), t.to_variant_auto(held)) is held
-
-
-JSVALUE = t.type_id("QJSValue")
-
-
-@pytest.mark.parametrize("script, expected", [
-    ("null", None),
-    ("3", 3.0),
-    ("true", True),
-    ("'x'", "x"),
-    ("[1, 'x', true]", [1.0, "x", True]),
-    ("({a: 1, b: [1, 'x', true]})", {"a": 1.0, "b": [1.0, "x", True]}),
-    ("new Date(2020, 0, 2, 3, 4, 5, 6)", datetime.datetime(2020, 1, 2, 3, 4, 5, 6000)),
-])
-def test_javascript_values(script, expected):
-    result = t.to_python(JSVALUE, t.js(script))
-    assert result == expected and type(result) is type(expected)
-
-
-def test_javascript_dict_keeps_iterator_order():
-    assert list(t.to_python(JSVALUE, t.js("({b: 1, a: 2})"))) == ["b", "a"]
-
-
-@pytest.mark.parametrize("script, message", [
-    ("undefined", "Unsupported QJSValue"),
-    ("(function() { var o = {}; o.self = o; return o; })()", "Cannot convert a JavaScript value that contains itself"),
-    ("(function() { var a = []; a.push(a); return a; })()", "Cannot convert a JavaScript value that contains itself"),
-])
-def test_javascript_errors(script, message):
-    with pytest.raises(ValueError) as info:
-        t.to_python(JSVALUE, t.js(script))
-    assert str(info.value) == message
-
-
-def test_javascript_shared_values_are_not_cycles():
-    assert t.to_python(JSVALUE, t.js("(function() { var o = {x: 1}; return [o, o]; })()")) == [{"x": 1.0}] * 2

@@ -92,8 +92,8 @@ def test_to_variant_kinds_of_result():
 
 
 @pytest.mark.parametrize("type_id, value, error, message", [
-    (9, [1], ValueError, "Unsupported type"),
-    (8, {}, ValueError, "Unsupported type"),
+    (49, [b"a"], ValueError, "Unsupported type"),
+    (28, {}, ValueError, "Unsupported type"),
     (11, ["a"], ValueError, "Unsupported type"),
     (7, "a", ValueError, "Unsupported type"),
     (JSVALUE, 1, RuntimeError, "Cannot convert QJSValue"),
@@ -164,7 +164,8 @@ def test_carried_object_reference_counts():
 @pytest.mark.parametrize("type_id, expected", [
     (0, True), (2, True), (41, True), (43, True), (86, True), (39, True),
     (HOLDER, True), (PYOBJECT, True), (JSVALUE, True), (POINT_VECTOR, True), (V4_VECTOR, True),
-    (7, False), (8, False), (9, False), (11, False), (t.type_id("QList<QString>"), False), (42, False),
+    (8, True), (9, True),
+    (7, False), (28, False), (49, False), (11, False), (t.type_id("QList<QString>"), False), (42, False),
     (t.type_id("QQuickItem*"), True),
 ])
 def test_is_convertible(type_id, expected):

@@ -116,6 +116,7 @@ void registerConvertTests(py::module_ &m)
         const QJSValue value = jsEngine().evaluate(script);
         return VariantHolder{QVariant::fromValue(value)};
     });
+    m.def("js_variant", [](const QString &script) { return VariantHolder{jsEngine().evaluate(script).toVariant()}; });
     m.def("variant_string", [](const VariantHolder &v) { return v.value.toString(); });
 
     // The meta-type system.

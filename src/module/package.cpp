@@ -1,6 +1,6 @@
 // The native module of the vela package: Python classes QML uses, the application engine, values
-// QML sees as JavaScript values. It links the core library that vela_ links, so objects pass
-// between the two modules unchanged; vela_ is imported first for its classes.
+// QML sees as JavaScript values, item models. It links the core library that vela_ links, so
+// objects pass between the two modules unchanged; vela_ is imported first for its classes.
 #include "models/models.h"
 #include "package/descriptors.h"
 #include "package/engine.h"

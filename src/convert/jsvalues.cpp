@@ -1,0 +1,192 @@
+#include "convert/jsvalues.h"
+
+#include "convert/readers.h"
+#include "convert/topython.h"
+#include "convert/tovariant.h"
+
+#include <QJSValueIterator>
+
+#include <vector>
+
+namespace vela {
+
+namespace {
+
+constexpr int maxNesting = 256;
+
+// The arrays and objects being converted on this thread, either way. One conversion may start
+// another through the conversions by type id (a list holding a QJSValue holding a list), so the
+// count is kept outside any one of them.
+thread_local int nesting = 0;
+
+// One more level of array or object, for as long as it lives.
+class NestingLevel {
+public:
+    NestingLevel()
+    {
+        if (nesting == maxNesting)
+            throw py::value_error("JavaScript value nested more than " + std::to_string(maxNesting) + " levels deep");
+        ++nesting;
+    }
+    ~NestingLevel() { --nesting; }
+    NestingLevel(const NestingLevel &) = delete;
+    NestingLevel &operator=(const NestingLevel &) = delete;
+};
+
+QVariantList listFrom(const py::sequence &items)
+{
+    const NestingLevel level;
+    QVariantList list;
+    list.reserve(int(items.size()));
+    for (py::handle item : items)
+        list.append(jsVariant(item));
+    return list;
+}
+
+QVariantMap mapFrom(const py::dict &items)
+{
+    const NestingLevel level;
+    QVariantMap map;
+    for (auto [key, item] : items) {
+        if (!PyUnicode_Check(key.ptr()))
+            throw py::type_error("vela.js: dict keys must be str, not " + typeName(key));
+        map.insert(readString(key), jsVariant(item));
+    }
+    return map;
+}
+
+// The plain Python value of a numpy scalar or of a 1-D array of booleans or numbers, which
+// JavaScript holds as a number or an array of numbers; null for any other value.
+py::object fromNumpy(py::handle value)
+{
+    PyObject *v = value.ptr();
+    if (PyArray_IsScalar(v, Generic))
+        return value.attr("item")();
+    if (!PyArray_Check(v))
+        return py::object();
+    auto *array = reinterpret_cast<PyArrayObject *>(v);
+    const char kind = PyArray_DESCR(array)->kind;
+    if (PyArray_NDIM(array) == 1 && (kind == 'b' || kind == 'i' || kind == 'u' || kind == 'f'))
+        return value.attr("tolist")();
+    return py::object();
+}
+
+// JavaScript's own arrays and objects; values wrapped from Qt are objects too.
+bool isContainer(const QJSValue &j)
+{
+    return j.isArray() || (j.isObject() && !j.isVariant() && !j.isQObject() && !j.isQMetaObject());
+}
+
+py::object fromJs(const QJSValue &j, std::vector<QJSValue> &ancestors);
+
+// ancestors holds the arrays and objects being converted, so that a value that contains itself
+// is refused instead of followed for ever.
+py::object fromJsContainer(const QJSValue &j, std::vector<QJSValue> &ancestors)
+{
+    for (const QJSValue &ancestor : ancestors)
+        if (ancestor.strictlyEquals(j))
+            throw py::value_error("Cannot convert a JavaScript value that contains itself");
+    const NestingLevel level;
+    ancestors.push_back(j);
+    py::object result;
+    if (j.isArray()) {
+        py::list list;
+        const int n = j.property("length").toInt();
+        for (int i = 0; i < n; ++i)
+            list.append(fromJs(j.property(quint32(i)), ancestors));
+        result = std::move(list);
+    } else {
+        py::dict dict;
+        QJSValueIterator it(j);
+        while (it.hasNext()) {
+            it.next();
+            dict[pyFrom(it.name())] = fromJs(it.value(), ancestors);
+        }
+        result = std::move(dict);
+    }
+    ancestors.pop_back();
+    return result;
+}
+
+py::object fromJs(const QJSValue &j, std::vector<QJSValue> &ancestors)
+{
+    if (j.isNull())
+        return py::none();
+    if (j.isNumber())
+        return py::float_(j.toNumber());
+    if (j.isBool())
+        return py::bool_(j.toBool());
+    if (j.isString())
+        return pyFrom(j.toString());
+    if (j.isDate())
+        return makeDateTime(j.toDateTime());
+    if (isContainer(j))
+        return fromJsContainer(j, ancestors);
+    if (j.isVariant()) {
+        const QVariant wrapped = j.toVariant();
+        return toPython(wrapped.userType(), wrapped);
+    }
+    if (j.isQObject())
+        return objectCrossing().toPython(j.toQObject());
+    if (j.isQMetaObject())
+        return py::cast(j.toQMetaObject(), py::return_value_policy::reference);
+    throw py::value_error("Unsupported QJSValue");
+}
+
+} // namespace
+
+QVariant jsVariant(py::handle value)
+{
+    PyObject *v = value.ptr();
+    if (v == Py_None)
+        return QVariant::fromValue(nullptr);
+    if (PyList_Check(v) || PyTuple_Check(v))
+        return listFrom(py::reinterpret_borrow<py::sequence>(value));
+    if (PyDict_Check(v))
+        return mapFrom(py::reinterpret_borrow<py::dict>(value));
+    if (const py::object plain = fromNumpy(value))
+        return jsVariant(plain);
+    return toVariantAuto(value);
+}
+
+QVariantList jsList(py::handle value)
+{
+    const QVariant converted = jsVariant(value);
+    if (converted.userType() != QMetaType::QVariantList)
+        throw py::type_error("expected a list, a tuple or a 1-D numeric array, not " + typeName(value));
+    return converted.toList();
+}
+
+QVariantMap jsMap(py::handle value)
+{
+    const QVariant converted = jsVariant(value);
+    if (converted.userType() != QMetaType::QVariantMap)
+        throw py::type_error("expected a dict, not " + typeName(value));
+    return converted.toMap();
+}
+
+py::object pyFrom(const QVariantList &list)
+{
+    const NestingLevel level;
+    py::list result(size_t(list.size()));
+    for (int i = 0; i < list.size(); ++i)
+        result[size_t(i)] = toPython(list[i].userType(), list[i]);
+    return std::move(result);
+}
+
+py::object pyFrom(const QVariantMap &map)
+{
+    const NestingLevel level;
+    py::dict result;
+    for (auto item = map.cbegin(); item != map.cend(); ++item)
+        result[pyFrom(item.key())] = toPython(item.value().userType(), item.value());
+    return std::move(result);
+}
+
+py::object pyFrom(const QJSValue &value)
+{
+    std::vector<QJSValue> ancestors;
+    return fromJs(value, ancestors);
+}
+
+} // namespace vela
