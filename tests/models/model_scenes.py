@@ -49,6 +49,9 @@ class Recorder:
     def read(self, row, column=0, role=0):
         return self.root.read(row, column, role)
 
+    def header(self, section, orientation):
+        return self.root.header(section, orientation)
+
 
 # Runs the code with app made, then the steps it passes to steps(...) one per timer tick; each
 # fills report, which the result carries.
