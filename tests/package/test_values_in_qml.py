@@ -124,9 +124,9 @@ def test_a_model_handed_to_qml_survives_its_garbage_collection():
         qml = '''
         import QtQuick 2.15
         Item {
-            property var held: null
-            function take() { held = shelf.model() }
-            function use() { gc(); return held.rowCount() + ":" + shelf.model().rowCount() }
+            function touch() { for (var i = 0; i < 3; ++i) shelf.model().rowCount() }
+            function collect() { gc() }
+            function count() { return shelf.model().rowCount() }
         }
         '''
         path = os.path.join(tempfile.mkdtemp(), "scene.qml")
@@ -136,11 +136,13 @@ def test_a_model_handed_to_qml_survives_its_garbage_collection():
         engine = vela.Engine()
         engine.context["shelf"] = shelf
         root = engine.load(path)
-        root.take()
-        for _ in range(3):
-            print(root.use())
+        root.touch()  # wrappers QML makes and drops
+        root.collect()
+        # Objects QML collects are deleted once the event loop runs.
+        vela.QTimer.single_shot(0, app.quit)
+        app.exec()
         shelf.rows.append({"name": "c"})
-        print(root.use(), len(shelf.rows))
+        print(len(shelf.rows), root.count())
     """)
     assert result.returncode == 0, result.stderr
-    assert result.stdout.split("\n")[:4] == ["2:2", "2:2", "2:2", "3:3 3"]
+    assert result.stdout.split() == ["3", "3"]
