@@ -41,6 +41,19 @@ def test_columns_are_fields_or_indexes(array, columns, counts):
     assert model.array is array  # held, not copied
 
 
+HORIZONTAL, VERTICAL = 1, 2  # Qt.Orientation
+
+
+@pytest.mark.parametrize("section, orientation, expected", [
+    (0, HORIZONTAL, "x"), (2, HORIZONTAL, "label"), (3, HORIZONTAL, None),
+    (0, VERTICAL, 0), (3, VERTICAL, 3), (-1, VERTICAL, None),
+])
+def test_headers_name_the_columns_and_number_the_rows(section, orientation, expected):
+    # What a HorizontalHeaderView and a VerticalHeaderView show.
+    recorder = Recorder(vela.ArrayModel(np.zeros(4, dtype=[("x", "f8"), ("y", "f8"), ("label", "U8")])))
+    assert recorder.header(section, orientation) == expected
+
+
 def test_plain_arrays_read_by_column_and_by_role():
     array = np.arange(12.0)[::-1].reshape(4, 3)[:, ::-1]  # negative strides both ways
     recorder = Recorder(vela.ArrayModel(array))

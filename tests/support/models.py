@@ -46,6 +46,9 @@ class Recorder:
     def read(self, row, column=0, role=0):
         return self.root.read(row, column, role)
 
+    def header(self, section, orientation):
+        return self.root.header(section, orientation)
+
 
 # Code run first in a fresh interpreter, where the test's code then passes steps(...) the functions
 # to run one per timer tick; each fills report, which the last line hands back (see process.report).

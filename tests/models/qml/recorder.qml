@@ -17,6 +17,7 @@ QtObject {
     function take() { var taken = log; log = []; return taken }
     function read(row, column, role) { return subject.data(subject.index(row, column), role) }
     function write(row, role, value) { return subject.setData(subject.index(row, 0), value, role) }
+    function header(section, orientation) { return subject.headerData(section, orientation) }
     function kind(row, column, role) { return typeof read(row, column, role) }
     function counts() { return [subject.rowCount(), subject.columnCount()] }
 }
