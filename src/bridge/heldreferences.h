@@ -2,7 +2,7 @@
 // painter, an engine's image provider. The garbage collector cannot see them, so a Python object
 // whose own methods are connected to the scene of a view it owns would form a cycle it never frees.
 // Each such reference is registered under the Qt object that holds it, and the wrapper owning the
-// tree that object is in reports it to the collector (see objectptr.cpp).
+// tree that object is in reports it to the collector (see collection.cpp).
 #pragma once
 
 #include "convert/carried.h"

@@ -1,16 +1,16 @@
 // The holder of every Python wrapper of a QObject. It follows the object with a guarded pointer,
-// deletes it only when the wrapper created it and it is still alive, and when Qt destroys the
-// object first it takes the object's wrappers out of pybind11's instance table, so a new object
-// at the same address never gets a dead wrapper.
+// deletes it only when the wrapper created it and it is still alive (see deletion.h), and when Qt
+// destroys the object first it takes the object's wrappers out of pybind11's instance table, so a
+// new object at the same address never gets a dead wrapper.
 #pragma once
 
+// bridge/casters.h, which registers wrapper classes, reaches the class records through this header.
+#include "bridge/wrappedclasses.h"
 #include "convert/python.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QThread>
-
-#include <typeinfo>
 
 namespace vela {
 
@@ -25,8 +25,8 @@ public:
     QObject *object() const { return object_.data(); }
     bool owned() const { return owned_; }
 
-    // Deletes the object when this holder owns it and it lives; the application takes every other
-    // owned object with it.
+    // Deletes the object when this holder owns it and it lives (deleteOwnedObject); the application
+    // takes every other owned object with it.
     void deleteOwned();
 
     // Lets go of the owned object without deleting it: its deleter takes it over.
@@ -76,24 +76,6 @@ bool ownedByWrapper(const QObject *object);
 
 // Whether the object is an instance of the Python class QObject or of a subclass.
 bool isWrapper(py::handle object);
-
-// Records that the C++ class with this meta-object is wrapped as its own Python class.
-void recordWrappedClass(const QMetaObject &meta, const std::type_info &type);
-
-// The recorded class an object is wrapped as, or null for the class the caller declares.
-const std::type_info *registeredType(const QObject *object);
-
-// Deletes the application whose wrapper went away while Qt code was on the stack, once none is.
-void deletePendingApplication();
-
-// Deletes every object a wrapper owns, the application last: at interpreter exit, so that no Qt
-// thread is left waiting for the interpreter.
-void deleteOwnedObjects();
-
-// For py::custom_type_setup of the QObject class, whose subclasses inherit it: makes wrappers
-// visible to the garbage collector, which asks a wrapper owning its object for the Python
-// references held in that object's tree, and breaks an unreachable cycle by deleting the object.
-void makeCollectable(PyHeapTypeObject *type);
 
 } // namespace vela
 

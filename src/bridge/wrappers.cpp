@@ -2,6 +2,7 @@
 #include "bridge/wrappers.h"
 
 #include "bridge/casters.h"
+#include "bridge/collection.h"
 #include "bridge/method.h"
 #include "bridge/signal.h"
 #include "convert/errors.h"

@@ -4,6 +4,7 @@
 #include "convert/tovariant.h"
 #include "convert/valuetypes.h"
 #include "convert/variant.h"
+#include "lifetime/lifetime.h"
 
 #include <climits>
 #include <vector>
@@ -11,11 +12,6 @@
 namespace vela {
 
 namespace {
-
-struct ValueConversion {
-    QVariant (*toVariant)(int typeId, py::handle value); // null: Python values do not convert to the type
-    py::object (*toPython)(const QVariant &value);       // null: values of the type do not reach Python
-};
 
 template <class T>
 QVariant variantOf(int typeId, py::handle value)
@@ -50,14 +46,10 @@ ValueConversion conversionOf()
     return conversion;
 }
 
-// Rows indexed by type id; families answer for the ids that have no row.
-std::vector<ValueConversion> rows;
-std::vector<std::pair<bool (*)(int), ValueConversion>> families;
-int holderTypeId = -1;
-
-const ValueConversion *familyConversion(int typeId)
+// The table (Process::conversions) has a row for each type id it knows; families answer for the rest.
+const ValueConversion *familyConversion(const Process &state, int typeId)
 {
-    for (const auto &family : families)
+    for (const auto &family : state.conversionFamilies)
         if (family.first(typeId))
             return &family.second;
     return nullptr;
@@ -65,26 +57,27 @@ const ValueConversion *familyConversion(int typeId)
 
 // The conversions of a type id, or null when it has none. Every value that crosses asks, so the
 // common case, a row of the table, stays small enough to be inlined.
-inline const ValueConversion *lookup(int typeId)
+inline const ValueConversion *lookup(const Process &state, int typeId)
 {
-    if (size_t(typeId) < rows.size()) {
-        const ValueConversion &row = rows[size_t(typeId)];
+    if (size_t(typeId) < state.conversions.size()) {
+        const ValueConversion &row = state.conversions[size_t(typeId)];
         if (row.toVariant || row.toPython)
             return &row;
     }
-    return familyConversion(typeId);
+    return familyConversion(state, typeId);
 }
 
 } // namespace
 
 void registerConversions()
 {
-    forEachValueType([](auto tag) {
+    Process &state = process();
+    forEachValueType([&state](auto tag) {
         using T = typename decltype(tag)::type;
         const ValueConversion conversion = conversionOf<T>();
         if (!conversion.toVariant && !conversion.toPython)
             return;
-        auto setRow = [&conversion](size_t id) {
+        auto setRow = [&conversion, &rows = state.conversions](size_t id) {
             if (rows.size() <= id)
                 rows.resize(id + 1, ValueConversion{nullptr, nullptr});
             rows[id] = conversion;
@@ -93,16 +86,18 @@ void registerConversions()
         if constexpr (hasAlsoTypeId<ValueType<T>>::value)
             setRow(size_t(ValueType<T>::alsoTypeId));
         if constexpr (hasCovers<ValueType<T>>::value)
-            families.emplace_back(&ValueType<T>::covers, conversion);
+            state.conversionFamilies.emplace_back(&ValueType<T>::covers, conversion);
     });
-    holderTypeId = typeids::objectHolder();
+    state.holderTypeId = typeids::objectHolder();
 }
 
 py::object toPython(int typeId, const QVariant &v)
 {
-    const ValueConversion *conversion = lookup(typeId);
+    const Process &state = process();
+    const ValueConversion *conversion = lookup(state, typeId);
     if (!conversion || !conversion->toPython)
         throw std::invalid_argument("Unsupported type");
+    const int holderTypeId = state.holderTypeId;
     if (v.userType() != holderTypeId || typeId == holderTypeId)
         return conversion->toPython(v);
     // Reading a held Python object as another type runs our converters inside Qt: their errors
@@ -115,7 +110,7 @@ py::object toPython(int typeId, const QVariant &v)
 
 QVariant toVariant(int typeId, py::handle value)
 {
-    const ValueConversion *conversion = lookup(typeId);
+    const ValueConversion *conversion = lookup(process(), typeId);
     if (!conversion || !conversion->toVariant)
         throw std::invalid_argument("Unsupported type");
     return conversion->toVariant(typeId, value);
@@ -123,7 +118,7 @@ QVariant toVariant(int typeId, py::handle value)
 
 bool isConvertible(int typeId, py::handle)
 {
-    const ValueConversion *conversion = lookup(typeId);
+    const ValueConversion *conversion = lookup(process(), typeId);
     return conversion && conversion->toVariant;
 }
 

@@ -1,20 +1,9 @@
 #include "convert/errors.h"
 
 #include "convert/internals.h"
+#include "lifetime/lifetime.h"
 
 namespace vela {
-
-namespace {
-
-// Every call between Qt and Python asks for these: the initial-exec model reads them without a
-// call into the dynamic linker (a few bytes of the static TLS space glibc keeps for loaded libraries).
-#define VELA_FAST_TLS __attribute__((tls_model("initial-exec")))
-thread_local CallbackErrors *innermost VELA_FAST_TLS = nullptr;
-thread_local int openCallbacks VELA_FAST_TLS = 0;
-#undef VELA_FAST_TLS
-UncaughtErrorHandler uncaughtErrorHandler = nullptr;
-
-} // namespace
 
 py::error_already_set currentAsPythonError()
 {
@@ -45,9 +34,9 @@ void printWithTraceback(py::error_already_set &error)
     }
 }
 
-CallbackErrors::CallbackErrors() : outer_(innermost) { innermost = this; }
+CallbackErrors::CallbackErrors() : outer_(innermostCallbackErrors) { innermostCallbackErrors = this; }
 
-CallbackErrors::~CallbackErrors() { innermost = outer_; }
+CallbackErrors::~CallbackErrors() { innermostCallbackErrors = outer_; }
 
 void CallbackErrors::rethrow()
 {
@@ -60,6 +49,7 @@ void CallbackErrors::rethrow()
 
 bool keepForCaller()
 {
+    CallbackErrors *innermost = innermostCallbackErrors;
     if (!innermost || innermost->error_)
         return false;
     innermost->error_ = std::make_unique<py::error_already_set>(currentAsPythonError());
@@ -71,7 +61,8 @@ void reportCallbackError()
     if (keepForCaller())
         return;
     py::error_already_set error = currentAsPythonError();
-    if (uncaughtErrorHandler && uncaughtErrorHandler(error))
+    const UncaughtErrorHandler claim = process().uncaughtErrorHandler;
+    if (claim && claim(error))
         return;
     printWithTraceback(error);
 }
@@ -89,7 +80,7 @@ CallbackScope::CallbackScope()
 
 CallbackScope::~CallbackScope() { --openCallbacks; }
 
-void setUncaughtErrorHandler(UncaughtErrorHandler handler) { uncaughtErrorHandler = handler; }
+void setUncaughtErrorHandler(UncaughtErrorHandler handler) { process().uncaughtErrorHandler = handler; }
 
 void raiseAsPythonError() noexcept { currentAsPythonError().restore(); }
 

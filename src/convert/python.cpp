@@ -2,8 +2,7 @@
 #include "convert/python.h"
 
 #include "convert/internals.h"
-
-#include <atomic>
+#include "lifetime/lifetime.h"
 
 namespace vela {
 
@@ -16,13 +15,12 @@ void importNumpy()
     }
 }
 
-namespace {
-std::atomic<bool> exiting{false};
+bool interpreterAlive()
+{
+    return !process().pythonClosed.load(std::memory_order_relaxed) && Py_IsInitialized() && !internals::isFinalizing();
 }
 
-bool interpreterAlive() { return !exiting.load(std::memory_order_relaxed) && Py_IsInitialized() && !internals::isFinalizing(); }
-
-void stopEnteringPython() { exiting = true; }
+void stopEnteringPython() { process().pythonClosed = true; }
 
 void requireCallable(py::handle object)
 {

@@ -1,5 +1,7 @@
 #include "convert/readers.h"
 
+#include "lifetime/lifetime.h"
+
 #include <datetime.h>
 
 #include <climits>
@@ -159,13 +161,13 @@ template <> struct RowTraits<QVector4D> { using E = float; static constexpr int 
 
 PyDateTime_CAPI *dateTimeApi()
 {
-    static PyDateTime_CAPI *api = nullptr;
+    void *&api = process().dateTimeApi;
     if (!api) {
-        api = static_cast<PyDateTime_CAPI *>(PyCapsule_Import(PyDateTime_CAPSULE_NAME, 0));
+        api = PyCapsule_Import(PyDateTime_CAPSULE_NAME, 0);
         if (!api)
             throw py::error_already_set();
     }
-    return api;
+    return static_cast<PyDateTime_CAPI *>(api);
 }
 
 } // namespace

@@ -16,8 +16,6 @@ void *constructPyObject(void *where, const void *copy)
 
 static_assert(sizeof(Carried) == sizeof(py::object), "Carried must have the layout of py::object");
 
-ObjectCrossing crossing;
-
 } // namespace
 
 int registerPyObjectMetaType()
@@ -37,10 +35,11 @@ bool isObjectPointer(int typeId)
 }
 } // namespace typeids
 
-void setObjectCrossing(const ObjectCrossing &objects) { crossing = objects; }
+void setObjectCrossing(const ObjectCrossing &objects) { process().objectCrossing = objects; }
 
 const ObjectCrossing &objectCrossing()
 {
+    const ObjectCrossing &crossing = process().objectCrossing;
     if (!crossing.read)
         throw std::runtime_error("QObject conversions are not registered");
     return crossing;

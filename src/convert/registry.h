@@ -4,6 +4,7 @@
 #pragma once
 
 #include "convert/carried.h"
+#include "lifetime/lifetime.h"
 
 #include <QMetaType>
 #include <QVariant>
@@ -47,13 +48,8 @@ int pyObject();
 bool isObjectPointer(int typeId);
 } // namespace typeids
 
-// How QObject pointers cross. The object bridge owns the wrappers, so it supplies these when it
-// registers its classes; the conversions only call them.
-struct ObjectCrossing {
-    QObject *(*read)(py::handle value); // the object of a wrapper, null for None; cast_error otherwise
-    py::object (*toPython)(QObject *object);
-    bool (*isWrapper)(py::handle value);
-};
+// How QObject pointers cross (ObjectCrossing, kept in the process's state): the object bridge sets
+// it when it registers its classes.
 void setObjectCrossing(const ObjectCrossing &crossing);
 const ObjectCrossing &objectCrossing();
 

@@ -1,5 +1,5 @@
 // The low-level module vela_: the ordered calls of the registration steps.
-#include "app/app.h"
+#include "app/application.h"
 #include "bridge/bridge.h"
 #include "convert/variant.h"
 #include "paint/paint.h"

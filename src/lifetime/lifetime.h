@@ -1,0 +1,145 @@
+// The state the whole process shares, in one place: whether Python may be entered, the errors and
+// the depth of calls from Qt, what is deleted later and in which order at exit, and the tables the
+// module's initialisation fills. Each piece names the files whose code touches it, the thread it is
+// touched on and the lock that guards it; no other code touches it.
+//
+// Layers include only downward: lifetime < convert < bridge < app, quick, paint, package, models
+// < module. This one, the lowest, holds state and no behaviour: it includes nothing of ours but
+// pybind11 and Qt, and its containers of our classes hold forward-declared pointers.
+//
+// The state is made on first use (the module's initialisation, on the main thread) and never
+// destroyed: Qt threads, and Qt objects that static destructors delete, may still reach it after the
+// interpreter is gone. Nothing is registered through static initialisers.
+//
+// Not here, as they are no state of ours: the ids that Qt and pybind11 hand out, each asked once
+// and kept where it is asked (convert/registry.h's typeids and QMetaTypeId specialisations,
+// convert/internals.h's newInstance), and numpy's table of functions, which numpy's headers name
+// (vela_ARRAY_API) and importNumpy binds at module init.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vela {
+
+class CallbackErrors;
+class Carried;
+class ObjectPtrBase;
+
+// One row of the table of conversions by type id; null where values do not convert that way.
+struct ValueConversion {
+    QVariant (*toVariant)(int typeId, pybind11::handle value);
+    pybind11::object (*toPython)(const QVariant &value);
+};
+
+// How QObject pointers cross. The object bridge owns the wrappers, so it supplies these when it
+// registers its classes; the conversions only call them.
+struct ObjectCrossing {
+    QObject *(*read)(pybind11::handle value); // the object of a wrapper, null for None; cast_error otherwise
+    pybind11::object (*toPython)(QObject *object);
+    bool (*isWrapper)(pybind11::handle value);
+};
+
+// A C++ class wrapped as its own Python class.
+struct WrappedClass {
+    const QMetaObject *meta;
+    const std::type_info *type;
+};
+
+// A single shot that a thread running no event loop posted to the application's thread.
+struct QueuedShot {
+    int msec;
+    Qt::TimerType type;
+    std::shared_ptr<Carried> function; // shared, so that handing it to a timer needs no lock
+};
+
+struct Process {
+    // Entering Python (convert/python.cpp). Set once, by the first step of shutDown
+    // (app/shutdown.cpp): from then on no Qt code enters Python. Read on any thread without a lock.
+    std::atomic<bool> pythonClosed{false};
+
+    // Errors raised in calls from Qt (convert/errors.cpp): the handler that claims an error no bound
+    // call waits for (the event loop takes SystemExit). Set at module init; read with the
+    // interpreter lock held.
+    bool (*uncaughtErrorHandler)(pybind11::error_already_set &error) = nullptr;
+
+    // Conversions (convert/conversions.cpp, convert/registry.cpp, convert/readers.cpp). Filled at
+    // module init with the interpreter lock held, then only read, with the lock held, on any thread.
+    std::vector<ValueConversion> conversions; // indexed by type id
+    std::vector<std::pair<bool (*)(int typeId), ValueConversion>> conversionFamilies; // ids without a row
+    int holderTypeId = -1;
+    ObjectCrossing objectCrossing{};
+    void *dateTimeApi = nullptr; // datetime's PyDateTime_CAPI, imported on first use
+
+    // Wrapped objects (bridge/objectptr.cpp, bridge/deletion.cpp, bridge/wrappedclasses.cpp,
+    // bridge/collection.cpp), with the interpreter lock held.
+    // The holders that own their objects: the application takes every object they own with it.
+    std::set<ObjectPtrBase *> owningHolders;
+    // Objects whose wrapper went away while Qt code was on the stack, waiting to be deleted: the
+    // application until its event loop has returned, other objects until control is back in the
+    // event loop (deleteLater), or with the application, whichever comes first.
+    QPointer<QObject> pendingApplication;
+    std::vector<QPointer<QObject>> pendingDeletions;
+    // Recorded at module init and as the package makes Python classes; read by every object cast.
+    std::vector<WrappedClass> wrappedClasses;
+    // pybind11's deallocation of instances, which the QObject class's own calls; set at module init.
+    destructor deallocateInstance = nullptr;
+
+    // References Qt objects hold for Python (bridge/heldreferences.cpp). Holders register and
+    // unregister on their own threads, Qt's included, without the interpreter lock: always under
+    // heldReferencesMutex, which the collector's visit takes with the interpreter lock held.
+    std::mutex heldReferencesMutex;
+    std::unordered_multimap<const QObject *, const Carried *> heldReferences;
+
+    // The event loop (app/application.cpp), on the application's thread with the interpreter lock
+    // held: the depth of event loops that exec runs, and the error that ends the loop, which exec
+    // raises again.
+    int loopDepth = 0;
+    std::unique_ptr<pybind11::error_already_set> loopError;
+
+    // Single shots posted by threads running no event loop (app/singleshot.cpp), in posting order;
+    // not empty exactly while a drain is pending. Any thread, under queuedShotsMutex, which a poster
+    // takes holding the interpreter lock: it is never held while taking that lock or dropping a
+    // callable.
+    std::mutex queuedShotsMutex;
+    std::vector<QueuedShot> queuedShots;
+
+    // The one instance, set by its first use.
+    static std::atomic<Process *> made;
+    static Process &make();
+};
+
+// The process's state. Every call from Qt into Python asks for it: once made, the inline load of a
+// pointer.
+inline Process &process()
+{
+    Process *state = Process::made.load(std::memory_order_acquire);
+    return state ? *state : Process::make();
+}
+
+// The state of each thread, beside the process's: every call between Qt and Python asks for it. The
+// initial-exec model reads it without a call into the dynamic linker (a few bytes of the static TLS
+// space glibc keeps for loaded libraries), and a constant initialiser spares the files that read it
+// the check for a dynamic one.
+#define VELA_FAST_TLS __attribute__((tls_model("initial-exec")))
+
+// The innermost CallbackErrors scope open on this thread (convert/errors.cpp).
+extern thread_local __constinit CallbackErrors *innermostCallbackErrors VELA_FAST_TLS;
+
+// How many calls from Qt into Python are open on this thread (convert/errors.cpp).
+extern thread_local __constinit int openCallbacks VELA_FAST_TLS;
+
+} // namespace vela
