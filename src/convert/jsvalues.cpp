@@ -3,6 +3,7 @@
 #include "convert/readers.h"
 #include "convert/topython.h"
 #include "convert/tovariant.h"
+#include "lifetime/lifetime.h"
 
 #include <QJSValueIterator>
 
@@ -17,18 +18,17 @@ constexpr int maxNesting = 256;
 // The arrays and objects being converted on this thread, either way. One conversion may start
 // another through the conversions by type id (a list holding a QJSValue holding a list), so the
 // count is kept outside any one of them.
-thread_local int nesting = 0;
 
 // One more level of array or object, for as long as it lives.
 class NestingLevel {
 public:
     NestingLevel()
     {
-        if (nesting == maxNesting)
+        if (jsValueNesting == maxNesting)
             throw py::value_error("JavaScript value nested more than " + std::to_string(maxNesting) + " levels deep");
-        ++nesting;
+        ++jsValueNesting;
     }
-    ~NestingLevel() { --nesting; }
+    ~NestingLevel() { --jsValueNesting; }
     NestingLevel(const NestingLevel &) = delete;
     NestingLevel &operator=(const NestingLevel &) = delete;
 };

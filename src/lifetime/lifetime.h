@@ -19,12 +19,15 @@
 
 #include <pybind11/pybind11.h>
 
+#include <QByteArray>
+#include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -37,7 +40,9 @@ namespace vela {
 
 class CallbackErrors;
 class Carried;
+class ObjectClass;
 class ObjectPtrBase;
+class PythonObject;
 
 // One row of the table of conversions by type id; null where values do not convert that way.
 struct ValueConversion {
@@ -117,6 +122,23 @@ struct Process {
     std::mutex queuedShotsMutex;
     std::vector<QueuedShot> queuedShots;
 
+    // Python classes that are Qt classes (package/objectclass.cpp, package/qmltypes.cpp,
+    // package/pythonobject.cpp), with the interpreter lock held. Classes are never freed: each
+    // description keeps its Python class, and Qt keeps their meta-objects and registrations for good.
+    QHash<PyTypeObject *, ObjectClass *> objectClasses; // every class defined, by its Python type
+    std::set<QByteArray> objectClassNames; // the Qt class names given out, each once
+    // The classes registered for QML, in the order of the creator functions that make them.
+    std::vector<const ObjectClass *> qmlCreatableClasses;
+    // The object QML's creation hands to its class's __init__, while that runs; null otherwise.
+    PythonObject *adoptedByInit = nullptr;
+
+    // QML registrations (package/qmltypes.cpp, package/engine.cpp), with the interpreter lock held,
+    // kept for the process's life as QML may use them until it ends: the strings QML is handed as
+    // const char *, the singleton instances, and vela.QmlError, which the package's init creates.
+    std::deque<QByteArray> qmlRegistrationStrings;
+    std::vector<pybind11::object> qmlSingletons;
+    pybind11::object qmlErrorClass;
+
     // The one instance, set by its first use.
     static std::atomic<Process *> made;
     static Process &make();
@@ -141,5 +163,9 @@ extern thread_local __constinit CallbackErrors *innermostCallbackErrors VELA_FAS
 
 // How many calls from Qt into Python are open on this thread (convert/errors.cpp).
 extern thread_local __constinit int openCallbacks VELA_FAST_TLS;
+
+// How deep the JavaScript-form value being converted on this thread is nested (convert/jsvalues.cpp).
+// Per thread, as one conversion can start another through the conversions by type id.
+extern thread_local int jsValueNesting;
 
 } // namespace vela

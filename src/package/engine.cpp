@@ -6,6 +6,7 @@
 #include "convert/jsvalues.h"
 #include "convert/topython.h"
 #include "convert/variant.h"
+#include "lifetime/lifetime.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -106,13 +107,6 @@ py::list names(const Context &self)
     return list;
 }
 
-// vela.QmlError, raised with the list of errors in its errors attribute.
-py::object &qmlErrorClass()
-{
-    static auto *type = new py::object;
-    return *type;
-}
-
 std::string describeError(const QQmlError &error)
 {
     const QUrl url = error.url();
@@ -130,9 +124,9 @@ std::string describeError(const QQmlError &error)
     std::string message = what;
     for (py::handle error : errors)
         message += "\n" + std::string(py::str(error));
-    py::object exception = qmlErrorClass()(message);
+    py::object exception = process().qmlErrorClass(message);
     exception.attr("errors") = errors;
-    PyErr_SetObject(qmlErrorClass().ptr(), exception.ptr());
+    PyErr_SetObject(process().qmlErrorClass.ptr(), exception.ptr());
     throw py::error_already_set();
 }
 
@@ -172,10 +166,10 @@ py::object load(QQmlApplicationEngine &engine, py::handle source)
 
 void registerEngine(py::module_ &module)
 {
-    qmlErrorClass() = py::reinterpret_steal<py::object>(
+    process().qmlErrorClass = py::reinterpret_steal<py::object>(
         PyErr_NewExceptionWithDoc("vela.QmlError", "QML failed to load; errors lists file:line:column: message.",
                                   nullptr, nullptr));
-    module.attr("QmlError") = qmlErrorClass();
+    module.attr("QmlError") = process().qmlErrorClass;
 
     py::class_<Context>(module, "Context", "The properties of an engine's root context, as a mapping.")
         .def("__getitem__", getItem)

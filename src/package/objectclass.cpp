@@ -5,6 +5,7 @@
 #include "convert/jsvalues.h"
 #include "convert/registry.h"
 #include "convert/tovariant.h"
+#include "lifetime/lifetime.h"
 #include "package/descriptors.h"
 #include "package/metabuilder.h"
 #include "package/pythonobject.h"
@@ -19,14 +20,6 @@
 namespace vela {
 
 namespace {
-
-// Every class defined, by its Python type. Classes are never freed: each description keeps its
-// Python class, and Qt keeps the meta-objects for good.
-QHash<PyTypeObject *, ObjectClass *> &classes()
-{
-    static auto *all = new QHash<PyTypeObject *, ObjectClass *>;
-    return *all;
-}
 
 MemberType valueType(int typeId)
 {
@@ -57,11 +50,11 @@ QByteArray signature(const QByteArray &name, const std::vector<MemberType> &para
 // Qt and QML find types and classes by name: each class gets its own, its Python name when free.
 QByteArray uniqueClassName(const std::string &pythonName)
 {
-    static auto *taken = new std::set<QByteArray>;
+    std::set<QByteArray> &taken = process().objectClassNames;
     QByteArray name = QByteArray::fromStdString(pythonName);
-    for (int n = 2; taken->count(name) || QMetaType::type(name + '*') != QMetaType::UnknownType; ++n)
+    for (int n = 2; taken.count(name) || QMetaType::type(name + '*') != QMetaType::UnknownType; ++n)
         name = QByteArray::fromStdString(pythonName) + '_' + QByteArray::number(n);
-    taken->insert(name);
+    taken.insert(name);
     return name;
 }
 
@@ -181,7 +174,7 @@ ObjectClass *ClassDefinition::define()
     bindDeclarations();
     if (!class_->base) // the root class: objects of every class come back to Python as their own wrappers
         recordWrappedClass(*class_->meta, typeid(PythonObject));
-    classes().insert(reinterpret_cast<PyTypeObject *>(cls_.ptr()), class_.get());
+    process().objectClasses.insert(reinterpret_cast<PyTypeObject *>(cls_.ptr()), class_.get());
     return class_.release();
 }
 
@@ -322,7 +315,7 @@ bool ObjectClass::derivesFrom(const ObjectClass &other) const
 
 ObjectClass *classOf(py::handle type)
 {
-    return PyType_Check(type.ptr()) ? classes().value(reinterpret_cast<PyTypeObject *>(type.ptr())) : nullptr;
+    return PyType_Check(type.ptr()) ? process().objectClasses.value(reinterpret_cast<PyTypeObject *>(type.ptr())) : nullptr;
 }
 
 MemberType resolveType(py::handle spec)

@@ -8,6 +8,7 @@
 #include "convert/registry.h"
 #include "convert/topython.h"
 #include "convert/tovariant.h"
+#include "lifetime/lifetime.h"
 #include "package/memberconversion.h"
 
 #include <QJSEngine>
@@ -21,9 +22,6 @@
 namespace vela {
 
 namespace {
-
-// The object QML's creation hands to the class's __init__, while it runs.
-PythonObject *adopting = nullptr;
 
 // For the catch handler of a slot call. Called from QML, the error becomes a JavaScript Error the
 // calling code can catch, and the program goes on; otherwise it goes where every error raised in a
@@ -368,10 +366,11 @@ void createForQml(const ObjectClass &objectClass, void *memory)
 {
     auto *object = new (memory) PythonObject(objectClass);
     callFromQt([&] {
-        adopting = object; // for vela.Object.__init__ to take, while the class is called
-        const auto offered = qScopeGuard([] { adopting = nullptr; });
+        PythonObject *&adopted = process().adoptedByInit;
+        adopted = object; // for vela.Object.__init__ to take, while the class is called
+        const auto offered = qScopeGuard([&] { adopted = nullptr; });
         py::object self = objectClass.pythonClass();
-        if (adopting)
+        if (adopted)
             throw std::runtime_error(objectClass.className.toStdString() + " made in QML: its __init__ did not call vela.Object.__init__");
         object->keepPythonSelf(std::move(self));
     });
@@ -384,8 +383,9 @@ void registerPythonObject(py::module_ &module)
             const ObjectClass *objectClass = classOf(cls);
             if (!objectClass)
                 throw py::type_error("vela.Object: " + std::string(py::str(cls)) + " is not a vela.Object class");
-            if (adopting && &adopting->objectClass() == objectClass)
-                return ObjectPtr<PythonObject>(std::exchange(adopting, nullptr));
+            PythonObject *&adopted = process().adoptedByInit;
+            if (adopted && &adopted->objectClass() == objectClass)
+                return ObjectPtr<PythonObject>(std::exchange(adopted, nullptr));
             return ObjectPtr<PythonObject>::owning(new PythonObject(*objectClass));
         }))
         .def("__setattr__", setAttribute)

@@ -5,6 +5,7 @@
 #include "package/qmltypes.h"
 
 #include "bridge/objectptr.h"
+#include "lifetime/lifetime.h"
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 
@@ -29,16 +30,10 @@ namespace {
 // gets one of a fixed set of functions.
 constexpr size_t maxRegisteredClasses = 256;
 
-std::vector<const ObjectClass *> &registeredClasses()
-{
-    static auto *all = new std::vector<const ObjectClass *>;
-    return *all;
-}
-
 template <size_t N>
 void createRegistered(void *memory)
 {
-    createForQml(*registeredClasses()[N], memory);
+    createForQml(*process().qmlCreatableClasses[N], memory);
 }
 
 template <size_t... N>
@@ -52,7 +47,7 @@ constexpr std::array<void (*)(void *), sizeof...(N)> creators(std::index_sequenc
 void (*creatorOf(ObjectClass &objectClass))(void *)
 {
     static constexpr auto all = creators(std::make_index_sequence<maxRegisteredClasses>());
-    auto &registered = registeredClasses();
+    auto &registered = process().qmlCreatableClasses;
     auto found = std::find(registered.begin(), registered.end(), &objectClass);
     if (found == registered.end()) {
         if (registered.size() == maxRegisteredClasses)
@@ -68,9 +63,9 @@ void (*creatorOf(ObjectClass &objectClass))(void *)
 // Strings Qt is handed as const char *, kept for the life of the process.
 const char *keep(const std::string &text)
 {
-    static auto *kept = new std::deque<QByteArray>;
-    kept->push_back(QByteArray::fromStdString(text));
-    return kept->back().constData();
+    std::deque<QByteArray> &kept = process().qmlRegistrationStrings;
+    kept.push_back(QByteArray::fromStdString(text));
+    return kept.back().constData();
 }
 
 void checkRegistration(const std::string &uri, int major, int minor, const std::string &name, const char *function)
@@ -115,8 +110,7 @@ int registerSingleton(py::handle object, const std::string &uri, int major, int 
         throw py::type_error("vela.register_singleton: expected a vela_.QObject, got " + typeName(object));
     QObject *target = liveObject(object);
     // QML may use the instance as long as the process runs.
-    static auto *kept = new std::vector<py::object>;
-    kept->push_back(py::reinterpret_borrow<py::object>(object));
+    process().qmlSingletons.push_back(py::reinterpret_borrow<py::object>(object));
     const int typeId = QMetaType::type(QByteArray(target->metaObject()->className()) + '*');
     QQmlPrivate::RegisterSingletonFunctor instance;
     instance.m_object = target;
