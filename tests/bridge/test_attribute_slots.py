@@ -3,7 +3,7 @@ protocol with the bound __getattr__ and __setattr__ does."""
 import pytest
 
 import vela_
-from support.scenes import qml_path
+from support.scenes import load
 
 
 def protocol_getattr(obj, name):
@@ -114,9 +114,9 @@ def test_calls_answer_as_the_bound_call(scene, name, args, kwargs):
 
 
 def test_calls_on_a_deleted_object():
-    view = vela_.QQuickView(qml_path("types.qml"))  # made here, as the test deletes it
-    add, ping = view.root_object().add, view.root_object().ping
-    del view
+    view, root = load("types.qml")  # not the fixture's, which would keep the view
+    add, ping = root.add, root.ping
+    del view, root
     for member in (add, ping):
         assert outcome(member, 1) == outcome(member.__call__, 1)
         assert outcome(member, 1)[0] is RuntimeError

@@ -9,7 +9,7 @@ import pytest
 import vela
 import vela_
 from support.process import output_lines
-from support.scenes import qml_path
+from support.scenes import load
 
 WINDOWS = """
 import gc, sys, threading, weakref, numpy as np, vela_
@@ -124,9 +124,9 @@ def test_unreachable_application_holding_its_own_methods_is_collected():
 def test_reachable_objects_keep_what_their_scene_holds():
     class Holder:  # the only owner of its view, as an application's window object is
         def __init__(self):
-            self.view = vela_.QQuickView(qml_path("pictures.qml"))
+            self.view, root = load("pictures.qml")
             self.calls = []
-            self.plot = self.view.root_object().plot
+            self.plot = root.plot
             self.plot.callbackChanged.connect(self.changed)
             self.plot.painter = self.paint
 

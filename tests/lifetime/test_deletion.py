@@ -6,9 +6,8 @@ import threading
 
 import pytest
 
-import vela_
 from support.process import in_scene, output_lines
-from support.scenes import qml_path
+from support.scenes import load, qml_path
 
 # (a program, the lines it prints)
 PROGRAMS = [
@@ -206,11 +205,12 @@ def test_deleting_from_inside_a_callback(handler, expected):
     assert output_lines(in_scene("types.qml", SPIN + handler)) == [expected]
 
 
-# The tests below delete a view they made themselves: its deletion is what they look at.
+# The tests below load their scene without the fixture, which would keep the view: its deletion is
+# what they look at.
 
 def test_repr_of_a_deleted_object_and_of_another_threads():
-    view = vela_.QQuickView(qml_path("types.qml"))
-    deep = view.root_object().deep
+    view, root = load("types.qml")
+    deep = root.deep
     seen = []
     thread = threading.Thread(target=lambda: seen.append(repr(deep)))
     thread.start()
@@ -221,13 +221,13 @@ def test_repr_of_a_deleted_object_and_of_another_threads():
 
 
 def test_destroying_the_item_releases_the_painter():
-    view = vela_.QQuickView(qml_path("pictures.qml"))
+    view, root = load("pictures.qml")
 
     def paint(p):
         pass
 
     before = sys.getrefcount(paint)
-    view.root_object().plot.painter = paint
+    root.plot.painter = paint
     assert sys.getrefcount(paint) == before + 1
     del view
     gc.collect()
