@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -70,9 +72,22 @@ bool endLoopOnExit(py::error_already_set &error)
     return true;
 }
 
+// Qt's exec only warns, and answers -1, where it cannot run a loop.
+void checkCanRunLoop(const std::string &function)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        throw std::runtime_error(function + ": create the application first");
+    if (QThread::currentThread() != app->thread())
+        throw std::runtime_error(function + ": call it on the application's thread");
+    if (process().loopDepth > 0)
+        throw std::runtime_error(function + ": the event loop is already running");
+}
+
 template <class App>
 int exec()
 {
+    checkCanRunLoop(std::string(App::staticMetaObject.className()) + ".exec");
     SignalWatch watch(endLoopWith);
     if (PyErr_CheckSignals() != 0) // a signal that came before the watch began
         throw py::error_already_set();
@@ -103,7 +118,9 @@ void registerApplication(py::module_ &module)
     wrapperClass<QCoreApplication, QObject>(module, "QCoreApplication")
         .def(py::init(&makeApplication<QCoreApplication>), py::arg("args") = py::list())
         .def_static("add_library_path", &QCoreApplication::addLibraryPath)
-        .def_static("exec", &exec<QCoreApplication>);
+        .def_static("exec", &exec<QCoreApplication>)
+        // Ends the running exec, which returns code.
+        .def_static("exit", &QCoreApplication::exit, py::arg("code") = 0);
     wrapperClass<QGuiApplication, QCoreApplication>(module, "QGuiApplication")
         .def(py::init(&makeApplication<QGuiApplication>), py::arg("args") = py::list())
         .def_static("exec", &exec<QGuiApplication>);

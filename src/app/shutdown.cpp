@@ -21,8 +21,8 @@ void shutDown()
     // 3. Every object a wrapper owns is deleted (deletion.cpp), the application last: first the
     //    objects whose deletion was deferred while Qt code was on the stack and every other owned
     //    object (windows, engines and items cannot outlive the application, and deleting them stops
-    //    their threads), then the applications, then an application whose deletion waited for its
-    //    event loop to return.
+    //    their threads), windows and engines before the objects their bindings read, then the
+    //    applications, then an application whose deletion waited for its event loop to return.
     deleteOwnedObjects();
 }
 

@@ -78,10 +78,13 @@ void drainQueuedShots()
 void singleShot(int msec, py::object callable)
 {
     requireCallable(callable);
+    QCoreApplication *app = QCoreApplication::instance();
+    // Without an application no event loop would ever run the shot.
+    if (!app)
+        throw std::runtime_error("QTimer.single_shot: create the application first");
     const Qt::TimerType type = msec >= 2000 ? Qt::CoarseTimer : Qt::PreciseTimer;
     auto function = std::make_shared<Carried>(std::move(callable));
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
+    if (QThread::currentThread() != app->thread()) {
         // A worker thread runs no event loop: the shot starts on the application's thread.
         Process &state = process();
         bool first;

@@ -86,6 +86,27 @@ PROGRAMS = [
         app.exec()
         print("worker steps", len(seen))
     """, ["on main True", "worker steps 5"], id="threads_run_during_exec_and_single_shot_from_a_worker"),
+    pytest.param("""
+        import threading, vela_
+        app = vela_.QCoreApplication()
+        def refused(run):
+            try:
+                run()
+            except RuntimeError as e:
+                print(e)
+        def inside():
+            refused(app.exec)
+            thread = threading.Thread(target=refused, args=(app.exec,))
+            thread.start()
+            thread.join()
+            app.exit(3)
+        vela_.QTimer.single_shot(0, inside)
+        print("exit", app.exec())
+        vela_.QTimer.single_shot(0, app.exit)
+        print("exit", app.exec())
+    """, ["QCoreApplication.exec: the event loop is already running",
+          "QCoreApplication.exec: call it on the application's thread", "exit 3", "exit 0"],
+        id="exit_ends_exec_with_its_code_and_exec_runs_one_loop"),
 ]
 
 
@@ -101,6 +122,8 @@ def test_program_prints(code, lines):
     ("app = vela_.QCoreApplication()\nvela_.QQuickView()", "QQuickView: create the QGuiApplication first"),
     ("vela_.QQmlEngine()", "QQmlEngine: create the application first"),
     ("vela_.QQuickItem()", "QQuickItem: create the application first"),
+    ("vela_.QTimer.single_shot(0, print)", "QTimer.single_shot: create the application first"),
+    ("vela_.QGuiApplication.exec()", "QGuiApplication.exec: create the application first"),
 ])
 def test_objects_that_need_one_application(code, message):
     *setup, last = code.split("\n")
