@@ -6,8 +6,38 @@
 
 namespace vela {
 
+namespace {
+
+QImage::Format formatOf(int channels)
+{
+    switch (channels) {
+    case 1: return QImage::Format_Grayscale8;
+    case 3: return QImage::Format_RGB888;
+    case 4: return QImage::Format_ARGB32;
+    default: throw std::invalid_argument("Unsupported image format");
+    }
+}
+
+// The format and size an image array of this shape makes; std::invalid_argument where none fits.
+QImage::Format checkedFormat(PyArrayObject *array)
+{
+    const QImage::Format format = formatOf(PyArray_NDIM(array) == 2 ? 1 : int(PyArray_DIM(array, 2)));
+    if (PyArray_DIM(array, 0) > INT_MAX || PyArray_DIM(array, 1) > INT_MAX / 4)
+        throw std::invalid_argument("Image too large");
+    return format;
+}
+
+} // namespace
+
 QImage imageFromArray(py::handle object)
 {
+    // The shape is checked before the copy: a broadcast view may stand for far more bytes than it
+    // holds.
+    if (PyArray_Check(object.ptr())) {
+        auto *given = reinterpret_cast<PyArrayObject *>(object.ptr());
+        if (PyArray_NDIM(given) == 2 || PyArray_NDIM(given) == 3)
+            checkedFormat(given);
+    }
     PyObject *raw = PyArray_FromAny(object.ptr(), PyArray_DescrFromType(NPY_UINT8), 2, 3,
                                     NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | NPY_ARRAY_FORCECAST
                                         | NPY_ARRAY_ENSUREARRAY,
@@ -16,18 +46,10 @@ QImage imageFromArray(py::handle object)
         throw py::error_already_set();
     py::object owner = py::reinterpret_steal<py::object>(raw);
     auto *array = reinterpret_cast<PyArrayObject *>(raw);
+    const QImage::Format format = checkedFormat(array);
     const int channels = PyArray_NDIM(array) == 2 ? 1 : int(PyArray_DIM(array, 2));
-    QImage::Format format;
-    switch (channels) {
-    case 1: format = QImage::Format_Grayscale8; break;
-    case 3: format = QImage::Format_RGB888; break;
-    case 4: format = QImage::Format_ARGB32; break;
-    default: throw std::invalid_argument("Unsupported image format");
-    }
     const npy_intp height = PyArray_DIM(array, 0);
     const npy_intp width = PyArray_DIM(array, 1);
-    if (height > INT_MAX || width > INT_MAX / 4)
-        throw std::invalid_argument("Image too large");
     QImage image(int(width), int(height), format);
     if (image.isNull() && width && height)
         throw std::bad_alloc();

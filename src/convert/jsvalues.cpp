@@ -146,6 +146,17 @@ QVariant jsVariant(py::handle value)
         return mapFrom(py::reinterpret_borrow<py::dict>(value));
     if (const py::object plain = fromNumpy(value))
         return jsVariant(plain);
+    if (PyLong_Check(v) && !PyBool_Check(v)) {
+        // JavaScript's numbers are doubles: an int beyond 64 bits is one too.
+        int overflow = 0;
+        PyLong_AsLongLongAndOverflow(v, &overflow);
+        if (overflow) {
+            const double number = PyLong_AsDouble(v);
+            if (number == -1.0 && PyErr_Occurred())
+                throw py::error_already_set();
+            return QVariant(number);
+        }
+    }
     return toVariantAuto(value);
 }
 

@@ -83,16 +83,23 @@ T load(const char *p)
     return v;
 }
 
-// One array element as component type T: integers keep their low 32 bits, floating values are
-// truncated toward zero for integer components.
+// One array element as component type T: an integer out of an integer component's range raises
+// OverflowError, as the same Python int would; floating values are truncated toward zero for
+// integer components.
 template <class T>
 T element(const char *p, int typeNum)
 {
     auto fromInteger = [](auto v) -> T {
-        if constexpr (std::is_integral_v<T>)
-            return static_cast<T>(static_cast<quint64>(v));
-        else
+        if constexpr (std::is_integral_v<T>) {
+            static_assert(std::is_same_v<T, int>, "integer components are C ints");
+            if constexpr (std::is_signed_v<decltype(v)>)
+                return T(checkedSigned32(v));
+            else if (v > quint64(INT_MAX))
+                raise(PyExc_OverflowError, "Python int too large to convert to C int");
+            return T(v);
+        } else {
             return static_cast<T>(v);
+        }
     };
     auto fromFloating = [](long double v) -> T {
         if constexpr (std::is_integral_v<T>)
@@ -322,10 +329,35 @@ template std::array<float, 2> readFixed<2, float>(py::handle);
 template std::array<float, 3> readFixed<3, float>(py::handle);
 template std::array<float, 4> readFixed<4, float>(py::handle);
 
+namespace {
+
+// numpy's forced cast to C ints wraps what does not fit: such values raise what the same Python
+// number would.
+void checkFitsInt(py::handle object)
+{
+    py::object source = anyArray(object);
+    if (!source)
+        return;
+    PyArrayObject *a = asArray(source);
+    const int type = PyArray_TYPE(a);
+    if (!isNumericType(type) || PyArray_CanCastSafely(type, NPY_INT32) || PyArray_SIZE(a) == 0)
+        return;
+    for (auto extreme : {PyArray_Min, PyArray_Max}) {
+        py::object value = py::reinterpret_steal<py::object>(extreme(a, NPY_MAXDIMS, nullptr));
+        if (!value)
+            throw py::error_already_set();
+        readInteger<int>(value, IntSource::Signed32);
+    }
+}
+
+} // namespace
+
 template <class Point>
 QVector<Point> readRows(py::handle object)
 {
     using Traits = RowTraits<Point>;
+    if constexpr (std::is_integral_v<typename Traits::E>)
+        checkFitsInt(object);
     py::object array = twoDimensional(object, Traits::type);
     PyArrayObject *a = asArray(array);
     const npy_intp rows = PyArray_DIM(a, 0);
@@ -385,6 +417,20 @@ bool isColorLike(py::handle object)
     return n == 3 || n == 4 || PyLong_Check(object.ptr()) || PyUnicode_Check(object.ptr());
 }
 
+namespace {
+
+// A component outside 0 to 1 makes Qt's invalid colour, but Qt would take NaN for 0.
+template <size_t N>
+const std::array<double, N> &checkedComponents(const std::array<double, N> &components)
+{
+    for (double c : components)
+        if (std::isnan(c))
+            throw std::invalid_argument("A QColor component is NaN");
+    return components;
+}
+
+} // namespace
+
 QColor toColor(py::handle object)
 {
     if (PyUnicode_Check(object.ptr())) {
@@ -395,11 +441,11 @@ QColor toColor(py::handle object)
     }
     const Py_ssize_t n = sequenceLength(object);
     if (n == 3) {
-        const auto c = readFixed<3, double>(object);
+        const auto c = checkedComponents(readFixed<3, double>(object));
         return QColor::fromRgbF(c[0], c[1], c[2], 1.0);
     }
     if (n == 4) {
-        const auto c = readFixed<4, double>(object);
+        const auto c = checkedComponents(readFixed<4, double>(object));
         return QColor::fromRgbF(c[0], c[1], c[2], c[3]);
     }
     if (PyLong_Check(object.ptr()))
@@ -456,6 +502,8 @@ QDateTime readDateTime(py::handle object)
 
 py::object makeDateTime(const QDateTime &value)
 {
+    if (!value.isValid()) // JavaScript's Invalid Date, for one
+        throw std::invalid_argument("An invalid date and time has no datetime.datetime");
     const QDate date = value.date();
     const QTime time = value.time();
     PyDateTime_CAPI *api = dateTimeApi();

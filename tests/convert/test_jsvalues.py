@@ -31,6 +31,7 @@ def test_javascript_dict_keeps_iterator_order():
     ("undefined", "Unsupported QJSValue"),
     ("(function() { var o = {}; o.self = o; return o; })()", "Cannot convert a JavaScript value that contains itself"),
     ("(function() { var a = []; a.push(a); return a; })()", "Cannot convert a JavaScript value that contains itself"),
+    ("new Date(NaN)", "An invalid date and time has no datetime.datetime"),
 ])
 def test_javascript_errors(script, message):
     with pytest.raises(ValueError) as info:
@@ -48,6 +49,7 @@ def test_javascript_shared_values_are_not_cycles():
     (LIST, np.arange(3, dtype=np.int16), [0, 1, 2]),
     (LIST, [np.float32(1.5), np.array([True])], [1.5, [True]]),
     (LIST, t.to_variant(LIST, [1, [2]]), [1, [2]]),  # a Variant holding a list
+    (LIST, [2**64, -2**70, 2**63 - 1], [float(2**64), float(-2**70), 2**63 - 1]),  # JavaScript numbers
     (MAP, {"b": {"c": [1]}, "a": None}, {"a": None, "b": {"c": [1]}}),
     (MAP, t.to_variant(MAP, {"a": 1}), {"a": 1}),
 ])
@@ -73,6 +75,7 @@ def test_javascript_lists_and_maps_by_type_id(script, type_id, expected):
     (LIST, np.zeros((2, 2)), TypeError, "expected a list, a tuple or a 1-D numeric array, not numpy.ndarray"),
     (MAP, [("a", 1)], TypeError, "expected a dict, not list"),
     (MAP, {1: 2}, TypeError, "vela.js: dict keys must be str, not int"),
+    (LIST, [10**400], OverflowError, "int too large to convert to float"),
 ])
 def test_lists_and_maps_by_type_id_errors(type_id, value, error, message):
     with pytest.raises(error) as info:

@@ -90,7 +90,7 @@ def test_has_shape(value, pattern, expected):
 @pytest.mark.parametrize("n, kind, value, expected", [
     (2, "int", (3.7, -1.2), (3, -1)),
     (2, "int", np.array([1, 2], dtype=np.uint8), (1, 2)),
-    (2, "int", np.array([2**33 + 1, 2], dtype=np.int64), (1, 2)),
+    (2, "int", np.array([-2**31, 2**31 - 1], dtype=np.int64), (-2**31, 2**31 - 1)),
     (2, "int", np.array([1.9, -1.9]), (1, -1)),
     (2, "double", np.array([1, 2], dtype=object), (1.0, 2.0)),
     (2, "double", np.array([1, 2], dtype=">i4"), (1.0, 2.0)),
@@ -120,6 +120,13 @@ def test_read_fixed_errors(value, message):
 def test_read_fixed_nan_to_int_raises_like_int():
     with pytest.raises(ValueError, match="NaN"):
         t.read_fixed(2, "int", np.array([float("nan"), 1.0]))
+
+
+@pytest.mark.parametrize("value", [np.array([2**33 + 1, 2], dtype=np.int64), np.array([1, 2**31], dtype=np.uint32),
+                                   np.array([-2**31 - 1, 0], dtype=np.int64)])
+def test_read_fixed_integers_beyond_an_int_raise_like_int(value):
+    with pytest.raises(OverflowError, match="^Python int too large to convert to C int$"):
+        t.read_fixed(2, "int", value)
 
 
 class BadLength:
@@ -190,6 +197,9 @@ def test_to_color_errors():
         t.to_color("nocolour")
     with pytest.raises(ValueError, match="^Cannot convert PyObject to QColor.$"):
         t.to_color(1.5)
+    for nan in ((float("nan"), 0, 0), np.array([0, 0, 0, np.nan])):
+        with pytest.raises(ValueError, match="^A QColor component is NaN$"):
+            t.to_color(nan)
 
 
 

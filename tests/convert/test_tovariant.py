@@ -114,6 +114,14 @@ def test_to_variant_kinds_of_result():
     (26, vela_.QPointF((1, 2)), ValueError, "Cannot extract values from object."),
     (79, np.zeros((3, 3)), ValueError, None),
     (71, np.zeros((3, 1)), ValueError, None),
+    # integers beyond a C int raise, whether they come alone, in an array or in rows
+    (25, np.array([2**32 + 5, 1]), OverflowError, "Python int too large to convert to C int"),
+    (25, np.array([1, 2**32], np.uint64), OverflowError, "Python int too large to convert to C int"),
+    (71, np.array([[1, 2], [2**32 + 5, 1]]), OverflowError, "Python int too large to convert to C int"),
+    (71, [[1, 2], [-2**31 - 1, 1]], OverflowError, "Python int too large to convert to C int"),
+    (71, np.array([[1.0, 3e9]]), OverflowError, None),
+    (71, np.array([[1.0, np.nan]]), ValueError, "cannot convert float NaN to integer"),
+    (70, np.broadcast_to(np.zeros(4, np.uint8), (2, 2**30, 4)), ValueError, "Image too large"),
 ])
 def test_to_variant_errors(type_id, value, error, message):
     with pytest.raises(error) as info:
