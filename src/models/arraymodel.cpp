@@ -100,6 +100,8 @@ ArrayModel::Column column(QByteArray name, npy_intp offset, PyArray_Descr *descr
     return {std::move(name), offset, descr->kind, descr->elsize, !PyArray_ISNBO(descr->byteorder)};
 }
 
+constexpr npy_intp maxColumns = 65536;
+
 // The layout of an array a model can show: a structured 1-D array (a column per field), or a 1-D
 // or 2-D array of one dtype (columns 0…n-1).
 ArrayModel::Layout readLayout(py::handle object)
@@ -134,8 +136,12 @@ ArrayModel::Layout readLayout(py::handle object)
     }
     layout.width = layout.ndim == 2 ? PyArray_DIM(array, 1) : 1;
     layout.columnStride = layout.ndim == 2 ? PyArray_STRIDE(array, 1) : 0;
-    if (layout.width > INT_MAX)
-        throw py::value_error("ArrayModel: a model has at most " + std::to_string(INT_MAX) + " columns");
+    // Each column is a role and a header of its own: an array of a few long rows is most likely
+    // the transpose of the table meant, and would take minutes and gigabytes to describe.
+    if (layout.width > maxColumns)
+        throw py::value_error("ArrayModel: a model has at most " + std::to_string(maxColumns) + " columns, the array of shape ("
+                              + std::to_string(layout.rows) + ", " + std::to_string(layout.width) + ") has "
+                              + std::to_string(layout.width) + "; rows are the first axis");
     for (npy_intp i = 0; i < layout.width; ++i)
         layout.columns.push_back(column(QByteArray::number(qlonglong(i)), i * layout.columnStride, descr, "the array"));
     return layout;

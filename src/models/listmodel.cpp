@@ -63,6 +63,7 @@ private:
     // Python code that a change runs (converting a value, releasing one, a handler of its signals)
     // may change the rows: each step checks that its rows are still there.
     void requireRows(int first, int count) const;
+    void refuseUnknownKey(py::handle dict, Py_ssize_t position) const;
 
     QStringList roles_;
     std::vector<Carried> roleKeys_; // the role names as Python str, for reading dicts
@@ -210,16 +211,34 @@ void ListModel::setRoles(const QStringList &roles, std::vector<Carried> keys)
 ListModel::Values ListModel::read(py::handle dict, Py_ssize_t position) const
 {
     Values values(int(roleKeys_.size()));
+    Py_ssize_t found = 0;
     for (size_t i = 0; i < roleKeys_.size(); ++i) {
         PyObject *item = PyDict_GetItemWithError(dict.ptr(), roleKeys_[i].ref().ptr());
-        if (item)
+        if (item) {
+            ++found;
             values[int(i)] = withNote([&] { return jsVariant(item); }, [&] {
                 return "in ListModel row " + std::to_string(position) + ", role " + roles_[int(i)].toStdString();
             });
-        else if (PyErr_Occurred())
+        } else if (PyErr_Occurred()) {
             throw py::error_already_set();
+        }
     }
+    if (found < PyDict_Size(dict.ptr()))
+        refuseUnknownKey(dict, position);
     return values;
+}
+
+// A key that names no role would be dropped: a misspelt role would read as missing.
+void ListModel::refuseUnknownKey(py::handle dict, Py_ssize_t position) const
+{
+    for (auto [key, value] : py::reinterpret_borrow<py::dict>(dict)) {
+        const bool known = std::any_of(roleKeys_.begin(), roleKeys_.end(), [&](const Carried &role) {
+            return role.ref().equal(key);
+        });
+        if (!known)
+            throw py::value_error("ListModel row " + std::to_string(position) + ": " + std::string(py::repr(key))
+                                + " is not a role; the roles are " + std::string(py::repr(py::cast(roles_))));
+    }
 }
 
 ListModel::Values ListModel::valuesOf(int index) const
@@ -323,9 +342,20 @@ namespace {
 using Row = ListModel::Row;
 
 
-// Index arithmetic as a Python list does it: negative indexes count from the end.
-int checkedIndex(const ListModel &model, Py_ssize_t index, const char *what)
+// An index as a Python list takes it: any object with __index__. One too large for an index raises
+// IndexError, or the error given, as a list's does.
+Py_ssize_t asIndex(py::handle index, PyObject *overflow = PyExc_IndexError)
 {
+    const Py_ssize_t i = PyNumber_AsSsize_t(index.ptr(), overflow);
+    if (i == -1 && PyErr_Occurred())
+        throw py::error_already_set();
+    return i;
+}
+
+// Index arithmetic as a Python list does it: negative indexes count from the end.
+int checkedIndex(const ListModel &model, py::handle given, const char *what)
+{
+    Py_ssize_t index = asIndex(given);
     const Py_ssize_t size = model.size();
     if (index < 0)
         index += size;
@@ -534,21 +564,22 @@ void registerListModel(py::module_ &module)
              py::arg("rows") = py::tuple(), py::arg("roles") = py::none())
         .def_property_readonly("roles", [](const ListModel &model) { return model.roles(); })
         .def("__len__", &ListModel::size)
-        .def("__getitem__", [](const ListModel &model, Py_ssize_t index) {
+        // The slice overloads come first: the others take any object as an index.
+        .def("__getitem__", &slicedRows)
+        .def("__getitem__", [](const ListModel &model, py::handle index) {
             return rowToPython(model, checkedIndex(model, index, ""));
         })
-        .def("__getitem__", &slicedRows)
-        .def("__setitem__", [](ListModel &model, Py_ssize_t index, py::handle value) {
+        .def("__setitem__", &assignSlice)
+        .def("__setitem__", [](ListModel &model, py::handle index, py::handle value) {
             const int row = checkedIndex(model, index, "assignment ");
             ListModel::Values converted = toValues(model, value, row);
             announcing([&] { model.replaceRow(row, std::move(converted)); });
         })
-        .def("__setitem__", &assignSlice)
-        .def("__delitem__", [](ListModel &model, Py_ssize_t index) {
+        .def("__delitem__", &deleteSlice)
+        .def("__delitem__", [](ListModel &model, py::handle index) {
             const int row = checkedIndex(model, index, "assignment ");
             announcing([&] { model.removeRange(row, 1); });
         })
-        .def("__delitem__", &deleteSlice)
         .def("append", [](ListModel &model, py::handle row) {
             std::vector<Row> rows = oneRow(toValues(model, row, model.size()));
             announcing([&] { model.insertRange(model.size(), std::move(rows)); });
@@ -557,13 +588,14 @@ void registerListModel(py::module_ &module)
             std::vector<Row> converted = toRows(model, rows, model.size());
             announcing([&] { model.insertRange(model.size(), std::move(converted)); });
         }, py::arg("rows"))
-        .def("insert", [](ListModel &model, Py_ssize_t index, py::handle row) {
+        .def("insert", [](ListModel &model, py::handle given, py::handle row) {
+            const Py_ssize_t index = asIndex(given, PyExc_OverflowError);
             const Py_ssize_t size = model.size();
             const int at = int(std::clamp(index < 0 ? index + size : index, Py_ssize_t(0), size));
             std::vector<Row> rows = oneRow(toValues(model, row, at));
             announcing([&] { model.insertRange(at, std::move(rows)); });
         }, py::arg("index"), py::arg("row"))
-        .def("pop", [](ListModel &model, Py_ssize_t index) {
+        .def("pop", [](ListModel &model, py::handle index) {
             if (model.size() == 0)
                 throw py::index_error("pop from empty ListModel");
             const int row = checkedIndex(model, index, "pop ");
@@ -572,7 +604,7 @@ void registerListModel(py::module_ &module)
             return popped;
         }, py::arg("index") = -1)
         .def("clear", [](ListModel &model) { announcing([&] { model.removeRange(0, model.size()); }); })
-        .def("set", [](ListModel &model, Py_ssize_t index, const QString &role, py::handle value) {
+        .def("set", [](ListModel &model, py::handle index, const QString &role, py::handle value) {
             const int column = roleIndex(model, role);
             const int row = checkedIndex(model, index, "");
             QVariant converted = withNote([&] { return jsVariant(value); }, [&] {

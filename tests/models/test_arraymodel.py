@@ -76,6 +76,8 @@ def test_plain_arrays_read_by_column_and_by_role():
     (np.zeros((2, 2), dtype=[("a", "i4")]), ValueError, "1-D structured array, got 2 dimensions"),
     (np.float64(1.0), TypeError, "expected a numpy array, not numpy.float64"),
     ([1, 2, 3], TypeError, "expected a numpy array, not list"),
+    (np.broadcast_to(np.float32(0), (10_000_000, 2)).T, ValueError,
+     r"at most 65536 columns, the array of shape \(2, 10000000\) has 10000000; rows are the first axis"),
 ])
 def test_arrays_it_cannot_show_are_refused(array, error, message):
     with pytest.raises(error, match=message):

@@ -1,5 +1,6 @@
 """vela.ListModel as a Python sequence, and the Qt model signals each change sends."""
 
+import numpy as np
 import pytest
 
 import vela
@@ -28,6 +29,7 @@ CASES = [
     (3, lambda s: s.insert(-1, row(9)), [["inserted", 2, 2]]),
     (3, lambda s: s.insert(100, row(9)), [["inserted", 3, 3]]),
     (3, lambda s: s.insert(-100, row(9)), [["inserted", 0, 0]]),
+    (3, lambda s: s.insert(np.int64(1), row(9)), [["inserted", 1, 1]]),
     (3, lambda s: s.__setitem__(1, row(9)), [["changed", 1, 0, 1, 0, [N, T]]]),
     (3, lambda s: s.__setitem__(-1, row(2, "new")), [["changed", 2, 0, 2, 0, [T]]]),
     (3, lambda s: s.__setitem__(1, row(1)), []),
@@ -39,6 +41,7 @@ CASES = [
      [["changed", 0, 0, 0, 0, [N, T]], ["changed", 4, 0, 4, 0, [N, T]]]),
     (3, lambda s: s.__delitem__(1), [["removed", 1, 1]]),
     (3, lambda s: s.__delitem__(-1), [["removed", 2, 2]]),
+    (3, lambda s: s.__delitem__(np.int8(-2)), [["removed", 1, 1]]),
     (3, lambda s: s.__delitem__(slice(0, 2)), [["removed", 0, 1]]),
     (5, lambda s: s.__delitem__(slice(None, None, 2)), [["removed", 4, 4], ["removed", 2, 2], ["removed", 0, 0]]),
     (5, lambda s: s.__delitem__(slice(None, None, -1)), [["removed", 0, 4]]),
@@ -85,13 +88,19 @@ def test_reads_index_and_slice_as_a_list_does():
 @pytest.mark.parametrize("args, roles, first", [
     (([{"name": "a", "size": 1}],), ["name", "size"], {"name": "a", "size": 1}),
     (([{"name": "a"}], ["name", "size"]), ["name", "size"], {"name": "a", "size": None}),
-    (([{"name": "a", "extra": 1}], ("name",)), ["name"], {"name": "a"}),
     ((), [], None),
 ])
 def test_roles_come_from_the_argument_or_the_first_row(args, roles, first):
     model = vela.ListModel(*args)
     assert model.roles == roles
     assert (model[0] if len(model) else None) == first
+
+
+def test_a_bulk_row_with_a_key_that_is_not_a_role_raises_when_read():
+    model = vela.ListModel([{"name": "a"}, {"name": "b", "extra": 1}], roles=("name",))
+    assert model[0] == {"name": "a"}
+    with pytest.raises(ValueError, match=r"^ListModel row 1: 'extra' is not a role; the roles are \['name'\]$"):
+        model[1]
 
 
 def test_an_empty_model_takes_its_roles_from_the_first_row_added():
@@ -141,7 +150,14 @@ def test_a_missing_role_is_undefined_in_qml():
     (lambda m: m.insert(0, None), TypeError, "row 0 must be a dict"),
     (lambda m: m.__setitem__(0, [1]), TypeError, "row 0 must be a dict, not list"),
     (lambda m: m.append({"n": {1: 2}}), TypeError, "dict keys must be str"),
-    (lambda m: m.__getitem__("a"), TypeError, "incompatible function arguments"),
+    (lambda m: m.__getitem__("a"), TypeError, "'str' object cannot be interpreted as an integer"),
+    (lambda m: m[2**70], IndexError, "cannot fit 'int' into an index-sized integer"),
+    (lambda m: m.pop(-2**70), IndexError, "cannot fit 'int' into an index-sized integer"),
+    (lambda m: m.insert(2**70, row(0)), OverflowError, "cannot fit 'int' into an index-sized integer"),
+    (lambda m: m.append({"n": 1, "tt": "x"}), ValueError,
+     r"^ListModel row 3: 'tt' is not a role; the roles are \['n', 't'\]$"),
+    (lambda m: m.__setitem__(1, {"nn": 1}), ValueError, "row 1: 'nn' is not a role"),
+    (lambda m: m.insert(0, {1: 1}), ValueError, "row 0: 1 is not a role"),
 ])
 def test_misuse_raises_and_leaves_the_rows_as_they_were(change, error, message):
     model = vela.ListModel([row(i) for i in range(3)])
