@@ -1,5 +1,5 @@
 """The native module of the vela package."""
-from collections.abc import Iterable, Iterator
+from collections.abc import Callable, Iterable, Iterator
 from os import PathLike
 from typing import Any, SupportsIndex, overload
 
@@ -63,7 +63,7 @@ def js(value: Any) -> vela_.Variant:
     """A value QML sees as JavaScript: lists and tuples become arrays, dicts objects, deeply."""
 def define_class(cls: type, /) -> None: ...
 def register_type(cls: type, uri: str, major: int, minor: int, name: str | None = None) -> int: ...
-def register_singleton(object: vela_.QObject, uri: str, major: int, minor: int, name: str) -> int: ...
+def register_singleton(object: vela_.QObject | Callable[[], vela_.QObject], uri: str, major: int, minor: int, name: str) -> int: ...
 
 # Models for QML views.
 

@@ -5,7 +5,9 @@
 #include "lifetime/lifetime.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -25,6 +27,17 @@ void deleteNow(QObject *object)
     } else {
         delete object;
     }
+}
+
+// Windows and engines go before the other objects: their bindings would otherwise run, and report
+// errors, as each object they read goes.
+void deleteAll(std::vector<QPointer<QObject>> objects)
+{
+    std::stable_partition(objects.begin(), objects.end(), [](const QPointer<QObject> &object) {
+        return qobject_cast<QWindow *>(object.data()) || qobject_cast<QQmlEngine *>(object.data());
+    });
+    for (const QPointer<QObject> &object : objects)
+        deleteNow(object.data());
 }
 
 } // namespace
@@ -54,8 +67,7 @@ void deleteOwnedObject(QObject *object)
         for (ObjectPtrBase *other : state.owningHolders)
             if (QObject *owned = other->takeOwned())
                 others.emplace_back(owned);
-        for (const QPointer<QObject> &other : others)
-            deleteNow(other.data());
+        deleteAll(std::move(others));
     }
     if (object->thread() == QThread::currentThread())
         deleteNow(object);
@@ -79,8 +91,7 @@ void deleteOwnedObjects()
     for (ObjectPtrBase *owner : state.owningHolders)
         if (QObject *object = owner->takeOwned())
             (qobject_cast<QCoreApplication *>(object) ? applications : others).emplace_back(object);
-    for (const QPointer<QObject> &object : others)
-        deleteNow(object.data());
+    deleteAll(std::move(others));
     for (const QPointer<QObject> &application : applications)
         deleteNow(application.data());
     deleteNow(state.pendingApplication.data());

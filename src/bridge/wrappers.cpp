@@ -293,9 +293,12 @@ void registerWrappers(py::module_ &module)
         .def("meta_object", [](QObject &object) { return object.metaObject(); }, reference)
         .def_property("parent", [](QObject &object) { return object.parent(); },
                       [](QObject &object, QObject *parent) { object.setParent(parent); }, reference)
-        .def("property", [](QObject &object, const std::string &name) { return object.property(name.c_str()); })
+        // Qt would take a name only up to a zero character: such a name names no property.
+        .def("property", [](QObject &object, const std::string &name) {
+            return name.find('\0') == std::string::npos ? object.property(name.c_str()) : QVariant();
+        })
         .def("set_property", [](QObject &object, const std::string &name, const QVariant &value) {
-            if (name.find('\0') != std::string::npos) // Qt would set the property named up to it
+            if (name.find('\0') != std::string::npos)
                 return false;
             CallbackErrors errors;
             const bool written = object.setProperty(name.c_str(), value);

@@ -56,16 +56,21 @@ struct Context {
     {
         return static_cast<QQmlEngine &>(*checkedObject(engine.data(), [] { return "Context"; }));
     }
+
+    // The engine's wrapper: holding it keeps the engine while Python code that a change runs (a
+    // conversion, a handler of a binding) drops every other reference to it.
+    py::object keepEngine() const { return objectCrossing().toPython(&live()); }
 };
 
 void setItem(const Context &self, const QString &name, py::object value)
 {
-    QQmlEngine &engine = self.live();
+    const py::object kept = self.keepEngine();
     if (name.isEmpty())
         throw py::key_error("a context property needs a name");
     const QVariant converted = objectCrossing().isWrapper(value)
         ? QVariant::fromValue(objectCrossing().read(value))
         : jsVariant(value);
+    QQmlEngine &engine = self.live();
     auto &entries = ContextValues::of(engine).entries;
     auto entry = std::make_unique<ContextValues::Entry>(&ContextValues::of(engine), std::move(value));
     CallbackErrors errors;
@@ -88,6 +93,7 @@ py::object getItem(const Context &self, const QString &name)
 
 void deleteItem(const Context &self, const QString &name)
 {
+    const py::object kept = self.keepEngine();
     QQmlEngine &engine = self.live();
     auto &entries = ContextValues::of(engine).entries;
     auto found = entries.find(name);

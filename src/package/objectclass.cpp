@@ -11,6 +11,7 @@
 #include "package/pythonobject.h"
 
 #include <QHash>
+#include <QJSValue>
 
 #include <memory>
 #include <set>
@@ -79,6 +80,18 @@ void setInitial(PropertySpec &property, py::handle initial)
         break;
     }
 }
+
+} // namespace
+
+py::object PropertySpec::initialFor() const
+{
+    PyObject *v = initialPython.ptr();
+    if (PyList_Check(v) || PyDict_Check(v) || PyAnySet_Check(v))
+        return py::module_::import("copy").attr("deepcopy")(initialPython);
+    return initialPython;
+}
+
+namespace {
 
 // The nearest vela.Object class among the bases, or TypeError when the bases have more than one
 // line of them.
@@ -336,7 +349,9 @@ MemberType resolveType(py::handle spec)
         const int typeId = QMetaType::type(name.c_str());
         if (typeId == QMetaType::QVariant)
             return anyType();
-        if (typeId > 0 && !typeids::isObjectPointer(typeId) && isConvertible(typeId, spec))
+        // void holds no value, and a QJSValue lives only in the engine that made it.
+        if (typeId > 0 && typeId != QMetaType::Void && typeId != qMetaTypeId<QJSValue>()
+            && !typeids::isObjectPointer(typeId) && isConvertible(typeId, spec))
             return valueType(typeId);
         throw py::type_error("'" + name + "' is not a Qt value type that vela converts");
     }

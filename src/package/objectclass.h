@@ -36,6 +36,10 @@ struct PropertySpec {
     QVariant initial;
     py::object initialPython;
     int notifyMethod; // index into ObjectClass::methods
+
+    // The Python value an instance starts with: a default that is a list, dict or set is copied
+    // for each instance, which would otherwise all share and change the one object.
+    py::object initialFor() const;
 };
 
 struct MethodSpec {

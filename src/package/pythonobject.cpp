@@ -74,7 +74,7 @@ PythonObject::PythonObject(const ObjectClass &objectClass)
         for (size_t i = 0; i < class_.properties.size(); ++i) {
             const PropertySpec &property = class_.properties[i];
             if (property.type.kind == MemberType::Any || property.type.kind == MemberType::Object) {
-                pythonValues_[i] = Carried(property.initialPython);
+                pythonValues_[i] = Carried(property.initialFor());
                 held_.push_back(std::make_unique<HeldReference>(this, pythonValues_[i]));
             }
         }

@@ -5,15 +5,21 @@
 #include "package/qmltypes.h"
 
 #include "bridge/objectptr.h"
+#include "convert/carried.h"
+#include "convert/errors.h"
 #include "lifetime/lifetime.h"
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 
+#include <QPointer>
+#include <QQmlEngine>
 #include <QtQml/qqmlprivate.h>
 
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -103,26 +109,75 @@ int registerType(py::handle cls, const std::string &uri, int major, int minor, p
     return id;
 }
 
+using SingletonFunction = std::function<QObject *(QQmlEngine *, QJSEngine *)>;
+
+// The one instance, for one engine at a time: an object belongs to one QML context, so a second
+// engine meets an error its load raises. It stays Python's: no engine deletes it when it goes.
+SingletonFunction serveInstance(QObject *target, std::string name)
+{
+    auto servedEngine = std::make_shared<QPointer<QQmlEngine>>();
+    return [instance = QPointer<QObject>(target), servedEngine, name](QQmlEngine *engine, QJSEngine *) -> QObject * {
+        if (!instance)
+            return nullptr;
+        if (*servedEngine && *servedEngine != engine) {
+            callFromQt([&] {
+                throw std::runtime_error("vela.register_singleton: the instance registered as " + name
+                                         + " serves one engine at a time; register its class or a factory to give "
+                                           "each engine its own");
+            });
+            return nullptr;
+        }
+        *servedEngine = engine;
+        QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+        return instance.data();
+    };
+}
+
+// An instance made by the factory for each engine, kept for the process's life as QML may use it
+// until the engine goes.
+SingletonFunction serveMade(py::handle factory, std::string name)
+{
+    return [factory = std::make_shared<Carried>(py::reinterpret_borrow<py::object>(factory)), name](QQmlEngine *,
+                                                                                                   QJSEngine *) {
+        QObject *made = nullptr;
+        callFromQt([&] {
+            py::object instance = factory->get()();
+            if (!isWrapper(instance))
+                throw py::type_error("vela.register_singleton: the factory of " + name + " returned "
+                                     + typeName(instance) + ", not a vela_.QObject");
+            made = liveObject(instance);
+            QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+            process().qmlSingletons.push_back(std::move(instance));
+        });
+        return made;
+    };
+}
+
 int registerSingleton(py::handle object, const std::string &uri, int major, int minor, const std::string &name)
 {
     checkRegistration(uri, major, minor, name, "vela.register_singleton");
-    if (!isWrapper(object))
-        throw py::type_error("vela.register_singleton: expected a vela_.QObject, got " + typeName(object));
-    QObject *target = liveObject(object);
-    // QML may use the instance as long as the process runs.
-    process().qmlSingletons.push_back(py::reinterpret_borrow<py::object>(object));
-    const int typeId = QMetaType::type(QByteArray(target->metaObject()->className()) + '*');
-    QQmlPrivate::RegisterSingletonFunctor instance;
-    instance.m_object = target;
+    const bool instance = isWrapper(object);
+    if (!instance && !PyCallable_Check(object.ptr()))
+        throw py::type_error("vela.register_singleton: expected a vela_.QObject, a class or a factory, got "
+                             + typeName(object));
+    const ObjectClass *objectClass = instance ? nullptr : classOf(object);
+    const QMetaObject *meta = instance ? liveObject(object)->metaObject() : objectClass ? objectClass->meta : nullptr;
     QQmlPrivate::RegisterSingletonType api{}; // only the instance's function; revision 0
     api.version = 3;
     api.uri = keep(uri);
     api.versionMajor = major;
     api.versionMinor = minor;
     api.typeName = keep(name);
-    api.instanceMetaObject = target->metaObject();
+    api.instanceMetaObject = meta;
+    const int typeId = meta ? QMetaType::type(QByteArray(meta->className()) + '*') : 0;
     api.typeId = typeId > 0 ? typeId : int(QMetaType::QObjectStar);
-    api.generalizedQobjectApi = instance;
+    if (instance) {
+        // QML may use the instance as long as the process runs.
+        process().qmlSingletons.push_back(py::reinterpret_borrow<py::object>(object));
+        api.generalizedQobjectApi = serveInstance(liveObject(object), uri + "." + name);
+    } else {
+        api.generalizedQobjectApi = serveMade(object, uri + "." + name);
+    }
     const int id = QQmlPrivate::qmlregister(QQmlPrivate::SingletonRegistration, &api);
     if (id < 0)
         throw std::runtime_error("vela.register_singleton: QML refused " + name + " in " + uri);

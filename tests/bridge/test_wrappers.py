@@ -102,6 +102,7 @@ def test_names_with_a_zero_character_name_nothing(scene, name):
         setattr(root, name, 9)
     assert str(info.value) == name
     assert root.set_property(name, 9) is False
+    assert root.property(name) is None
     assert root.intValue == 1 and root.width == 200
 
 

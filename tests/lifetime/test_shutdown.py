@@ -34,6 +34,27 @@ def test_exit_with_everything_alive(ending, status, output):
     assert "Segmentation" not in result.stderr and "AddressSanitizer" not in result.stderr
 
 
+def test_a_correct_program_ends_without_messages(tmp_path):
+    # Objects that QML bindings read through the context go after the engines and windows that
+    # hold those bindings, whatever order Python made them in.
+    names = [f"b{i}" for i in range(10)]
+    path = tmp_path / "sum.qml"
+    path.write_text("import QtQuick 2.15\nItem { property int sum: %s }\n" % " + ".join(f"{n}.count" for n in names))
+    result = successful(run_python(f"""
+        import vela
+        app = vela.QGuiApplication([])
+        class Backend(vela.Object):
+            count = vela.Property(int, 1)
+        early = [Backend() for _ in range(5)]
+        engine = vela.Engine()
+        late = [Backend() for _ in range(5)]
+        engine.context.update(zip({names!r}, early + late))
+        print(engine.load({str(path)!r}).sum)
+    """))
+    assert result.stdout.split() == ["10"]
+    assert [line for line in result.stderr.splitlines() if "XDG_RUNTIME_DIR" not in line] == []
+
+
 RELEASE_ORDER = """
 import gc, vela_
 app = vela_.QGuiApplication()

@@ -78,6 +78,29 @@ def test_context_is_a_mapping(scene):
     assert vela.context(engine)["other"] == "x"
 
 
+def test_a_context_keeps_its_engine_while_a_write_drops_it():
+    # Iterating the list runs Python code that drops the only reference to the engine.
+    assert output_lines("""
+        import gc, weakref, vela
+        app = vela.QGuiApplication([])
+        engine = vela.Engine()
+        gone = weakref.ref(engine)
+        context = vela.context(engine)  # which does not keep the engine, as engine.context does
+        class Dropping(list):
+            def __len__(self):
+                global engine
+                engine = None
+                gc.collect()
+                return 0
+        context["x"] = Dropping()
+        print(gone() is None)
+        try:
+            context["y"] = 1
+        except RuntimeError as e:
+            print(e)
+    """) == ["True", "Context: the Qt object has been deleted"]
+
+
 def test_context_of_a_view_engine(scene):
     view, _ = scene("types.qml", greeting="hello")
     assert vela.context(view.engine())["greeting"] == "hello"

@@ -249,6 +249,9 @@ def test_subclasses_add_members_and_keep_their_bases(scene):
 @pytest.mark.parametrize("body, message", [
     ("x = vela.Property(list)", "unsupported type"),
     ("x = vela.Property('NoSuchType')", "not a Qt value type"),
+    ("x = vela.Property('void')", "'void' is not a Qt value type that vela converts"),
+    ("x = vela.Property('QJSValue')", "'QJSValue' is not a Qt value type that vela converts"),
+    ("s = vela.Signal('void')", "'void' is not a Qt value type that vela converts"),
     ("x = vela.Property(Backend, Backend())", "default of an object property is None"),
     ("s = vela.Signal(dict)", "unsupported type"),
     ("s = vela.Signal(int, arguments=['a', 'b'])", "one argument name per type"),
@@ -258,6 +261,20 @@ def test_bad_declarations_raise_type_errors(body, message):
     with pytest.raises(TypeError) as info:
         exec("class Bad(vela.Object):\n    " + body, {"vela": vela, "Backend": Backend})
     assert message in str(info.value)
+
+
+def test_each_instance_starts_with_its_own_copy_of_a_mutable_default():
+    class Lists(vela.Object):
+        items = vela.Property(object, [[1]])
+        table = vela.Property(object, {"k": [1]})
+        pair = vela.Property(object, (1, 2))
+
+    a, b = Lists(), Lists()
+    a.items.append(2)
+    a.items[0].append(2)
+    a.table["k"].append(2)
+    assert b.items == [[1]] and b.table == {"k": [1]}
+    assert a.pair is b.pair
 
 
 def test_default_is_converted_where_declared():

@@ -59,7 +59,43 @@ PROGRAMS = [
         open(path, "w").write("import QtQuick 2.15\\nimport Demo 1.0\\nItem { property string theme: Settings.theme }\\n")
         engine = vela.Engine()
         print(engine.load(path).theme)
-    """, ["Light"], id="singletons_are_published_and_kept"),
+        try:
+            vela.Engine().load(path)
+        except RuntimeError as e:
+            print(e)
+        del engine
+        gc.collect()
+        third = vela.Engine()  # once the first engine is gone
+        print(third.load(path).theme)
+    """, ["Light", "vela.register_singleton: the instance registered as Demo.Settings serves one engine at a time; "
+          "register its class or a factory to give each engine its own", "Light"],
+        id="singleton_instances_are_published_to_one_engine_at_a_time_and_kept"),
+    pytest.param("""
+        import gc, os, tempfile, vela
+        app = vela.QGuiApplication([])
+        class Settings(vela.Object):
+            theme = vela.Property(str, "Light")
+        made = []
+        def factory():
+            made.append(Settings())
+            return made[-1]
+        vela.register_singleton(Settings, "Demo", 1, 0, "Settings")
+        vela.register_singleton(factory, "Demo", 1, 0, "Made")
+        vela.register_singleton(lambda: 5, "Demo", 1, 0, "Broken")
+        path = os.path.join(tempfile.mkdtemp(), "main.qml")
+        open(path, "w").write("import QtQuick 2.15\\nimport Demo 1.0\\nItem { property var s: Settings; property var m: Made }\\n")
+        engines = [vela.Engine(), vela.Engine()]
+        first, second = (engine.load(path) for engine in engines)
+        first.s.theme = "Dark"
+        print(first.s.theme, second.s.theme, type(second.s).__name__, len(made), first.m is made[0])
+        open(path, "w").write("import QtQuick 2.15\\nimport Demo 1.0\\nItem { property var b: Broken }\\n")
+        try:
+            vela.Engine().load(path)
+        except TypeError as e:
+            print(e)
+    """, ["Dark Light Settings 2 True",
+          "vela.register_singleton: the factory of Demo.Broken returned int, not a vela_.QObject"],
+        id="singleton_classes_and_factories_give_each_engine_its_own"),
 ]
 
 
