@@ -18,7 +18,7 @@ class Object(_native.ObjectBase):
         _native.define_class(cls)
 
     def __init__(self):
-        _native.ObjectBase.__init__(self, type(self))
+        _native.ObjectBase.__init__(self, self)
 
 
 _native.define_class(Object)

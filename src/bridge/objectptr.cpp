@@ -85,9 +85,13 @@ void ObjectPtrBase::deleteOwned()
 
 QObject *liveObject(py::handle wrapper)
 {
+    const auto className = [wrapper] { return py::str(py::type::handle_of(wrapper).attr("__name__")).cast<std::string>(); };
     ObjectPtrBase *holder = internals::holderOf<ObjectPtrBase>(wrapper.ptr());
-    return checkedObject(holder ? holder->object() : nullptr,
-                         [wrapper] { return py::str(py::type::handle_of(wrapper).attr("__name__")).cast<std::string>(); });
+    // No holder yet: a subclass's __init__ uses the object before its base __init__ made it.
+    if (!holder)
+        throw py::type_error(className() + ": the object is used before its base __init__ ran; call super().__init__() "
+                             "first in " + className() + ".__init__");
+    return checkedObject(holder->object(), className);
 }
 
 // A type check without Python code, since the garbage collector asks it.

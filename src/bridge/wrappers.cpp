@@ -201,6 +201,11 @@ int setAttributeSlot(PyObject *self, PyObject *name, PyObject *value)
 {
     if (!value || !PyUnicode_Check(name))
         return PyObject_GenericSetAttr(self, name, value);
+    // A property the class defines (QQuickView.source, whose setter defers replacing a scene that
+    // may be running the calling code; QObject.parent) wins over the Qt property of the same name,
+    // as it does on reading.
+    if (PyObject *member = internals::typeAttribute(Py_TYPE(self), name); member && Py_TYPE(member)->tp_descr_set)
+        return PyObject_GenericSetAttr(self, name, value);
     try {
         setAttribute(*liveObject(self), readString(name), value);
         return 0;

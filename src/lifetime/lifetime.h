@@ -64,6 +64,12 @@ struct WrappedClass {
     const std::type_info *type;
 };
 
+// The Qt object that QML made for a Python instance, until the instance's base __init__ takes it.
+struct Adoption {
+    PyObject *instance = nullptr;
+    PythonObject *object = nullptr;
+};
+
 // A single shot that a thread running no event loop posted to the application's thread.
 struct QueuedShot {
     int msec;
@@ -129,8 +135,9 @@ struct Process {
     std::set<QByteArray> objectClassNames; // the Qt class names given out, each once
     // The classes registered for QML, in the order of the creator functions that make them.
     std::vector<const ObjectClass *> qmlCreatableClasses;
-    // The object QML's creation hands to its class's __init__, while that runs; null otherwise.
-    PythonObject *adoptedByInit = nullptr;
+    // While QML's creation of an instance runs its __init__: the Python instance, and the Qt object
+    // QML made for its base __init__ to take; null otherwise.
+    Adoption qmlAdoption;
 
     // QML registrations (package/qmltypes.cpp, package/engine.cpp), with the interpreter lock held,
     // kept for the process's life as QML may use them until it ends: the strings QML is handed as

@@ -366,12 +366,21 @@ void createForQml(const ObjectClass &objectClass, void *memory)
 {
     auto *object = new (memory) PythonObject(objectClass);
     callFromQt([&] {
-        PythonObject *&adopted = process().adoptedByInit;
-        adopted = object; // for vela.Object.__init__ to take, while the class is called
-        const auto offered = qScopeGuard([&] { adopted = nullptr; });
-        py::object self = objectClass.pythonClass();
-        if (adopted)
-            throw std::runtime_error(objectClass.className.toStdString() + " made in QML: its __init__ did not call vela.Object.__init__");
+        // The instance is made before its __init__ runs, as calling the class would, so that QML's
+        // object goes to this instance's base __init__ and not to one of another instance that
+        // the __init__ makes first.
+        auto *type = reinterpret_cast<PyTypeObject *>(objectClass.pythonClass.ptr());
+        const py::tuple noArguments;
+        py::object self = py::reinterpret_steal<py::object>(type->tp_new(type, noArguments.ptr(), nullptr));
+        if (!self)
+            throw py::error_already_set();
+        Adoption &adoption = process().qmlAdoption;
+        adoption = {self.ptr(), object};
+        const auto offered = qScopeGuard([&] { adoption = {}; });
+        if (type->tp_init(self.ptr(), noArguments.ptr(), nullptr) < 0)
+            throw py::error_already_set();
+        if (adoption.object)
+            throw py::type_error(objectClass.className.toStdString() + " made in QML: its __init__ did not call vela.Object.__init__");
         object->keepPythonSelf(std::move(self));
     });
 }
@@ -379,13 +388,15 @@ void createForQml(const ObjectClass &objectClass, void *memory)
 void registerPythonObject(py::module_ &module)
 {
     py::class_<PythonObject, ObjectPtr<PythonObject>, QObject>(module, "ObjectBase")
-        .def(py::init([](py::handle cls) {
+        // Called by vela.Object.__init__ with the instance, which pybind11 passes on as self too.
+        .def(py::init([](py::handle self) {
+            const py::handle cls = py::type::handle_of(self);
             const ObjectClass *objectClass = classOf(cls);
             if (!objectClass)
                 throw py::type_error("vela.Object: " + std::string(py::str(cls)) + " is not a vela.Object class");
-            PythonObject *&adopted = process().adoptedByInit;
-            if (adopted && &adopted->objectClass() == objectClass)
-                return ObjectPtr<PythonObject>(std::exchange(adopted, nullptr));
+            Adoption &adoption = process().qmlAdoption;
+            if (adoption.instance == self.ptr())
+                return ObjectPtr<PythonObject>(std::exchange(adoption, {}).object);
             return ObjectPtr<PythonObject>::owning(new PythonObject(*objectClass));
         }))
         .def("__setattr__", setAttribute)

@@ -205,6 +205,26 @@ def test_deleting_from_inside_a_callback(handler, expected):
     assert output_lines(in_scene("types.qml", SPIN + handler)) == [expected]
 
 
+def test_a_slot_that_qml_calls_replaces_the_scene_running_it(tmp_path):
+    scene = tmp_path / "calls.qml"
+    scene.write_text("import QtQuick 2.15\nItem { Timer { interval: 10; running: true; onTriggered: backend.reload() } }\n")
+    assert output_lines(f"""
+        import vela
+        app = vela.QGuiApplication([])
+        class Backend(vela.Object):
+            @vela.Slot()
+            def reload(self):
+                view.source = {qml_path("pictures.qml")!r}  # the timer calling this goes with its scene
+                vela.QTimer.single_shot(50, app.quit)
+        backend = Backend()
+        view = vela.QQuickView()
+        vela.context(view.engine())["backend"] = backend
+        view.source = {str(scene)!r}
+        app.exec()
+        print(view.root_object().live.meta_object().class_name)
+    """) == ["ImageItem"]
+
+
 # The tests below load their scene without the fixture, which would keep the view: its deletion is
 # what they look at.
 

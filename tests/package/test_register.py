@@ -96,6 +96,30 @@ PROGRAMS = [
     """, ["Dark Light Settings 2 True",
           "vela.register_singleton: the factory of Demo.Broken returned int, not a vela_.QObject"],
         id="singleton_classes_and_factories_give_each_engine_its_own"),
+    pytest.param("""
+        import os, tempfile, vela
+        app = vela.QGuiApplication([])
+        class Outer(vela.Object):
+            n = vela.Property(int, 0)
+            def __init__(self, inner=True):
+                other = Outer(False) if inner else None  # made before the base __init__
+                super().__init__()
+                self.other = other
+        class Forgetful(Outer):
+            def __init__(self):
+                self.n = 1
+        vela.register_type(Outer, "Demo", 1, 0)
+        path = os.path.join(tempfile.mkdtemp(), "main.qml")
+        open(path, "w").write("import QtQuick 2.15\\nimport Demo 1.0\\nItem { property var made: Outer { n: 3 } }\\n")
+        engine = vela.Engine()
+        made = engine.load(path).made
+        print(made.n, made.other.n, made.other is not made)
+        try:
+            Forgetful()
+        except TypeError as e:
+            print(e)
+    """, ["3 0 True", "Forgetful: the object is used before its base __init__ ran; call super().__init__() first in "
+          "Forgetful.__init__"], id="each_instance_gets_its_own_object_and_a_forgotten_base_init_is_named"),
 ]
 
 
