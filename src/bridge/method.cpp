@@ -2,6 +2,7 @@
 
 #include "bridge/casters.h"
 #include "bridge/wrappers.h"
+#include "convert/qtvalue.h"
 
 #include <QVarLengthArray>
 
@@ -22,7 +23,8 @@ bool argumentsMatch(const QMetaMethod &method, const py::args &args)
 
 namespace {
 
-// The arguments converted to the method's parameter types, held in place for as many as Qt passes.
+// The arguments converted to the method's parameter types (convert/qtvalue.h storage), held in
+// place for as many as Qt passes.
 using Arguments = QVarLengthArray<QVariant, 10>;
 
 Arguments convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
@@ -39,7 +41,8 @@ Arguments convertArguments(const QMetaMethod &method, const py::args &args, cons
         // A parameter of a type Qt does not know would receive no value at all.
         if (type == QMetaType::UnknownType)
             throw std::invalid_argument("Unsupported type");
-        values.append(toVariant(type, args[i]));
+        values.append(qtValueStorage(type));
+        pythonToQtValue(type, args[i], qtValueAddress(values.last(), type));
     }
     return values;
 }
@@ -62,21 +65,16 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
     Arguments values = withNote([&] { return convertArguments(method, args, kwargs); }, note);
     // Qt takes at most ten arguments; a method with more parameters refuses the call.
     std::array<QGenericArgument, 10> arguments;
-    for (int i = 0; i < values.size() && i < 10; ++i) {
-        const bool isVariant = method.parameterType(i) == QMetaType::QVariant;
-        arguments[size_t(i)] = QGenericArgument("QVariant", isVariant ? &values[i] : values[i].constData());
-    }
+    for (int i = 0; i < values.size() && i < 10; ++i)
+        arguments[size_t(i)] = QGenericArgument("QVariant", qtValueAddress(values[i], method.parameterType(i)));
     // Qt runs the method only when the return slot's type name is the declared one: the slot is a
     // value of that type. A type Qt does not know has no value to receive the result in.
     const int returnType = method.returnType();
-    QVariant result;
+    const bool hasResult = returnType != QMetaType::Void && returnType != QMetaType::UnknownType;
+    QVariant result = hasResult ? qtValueStorage(returnType) : QVariant();
     QGenericReturnArgument returnSlot;
-    if (returnType == QMetaType::QVariant)
-        returnSlot = QGenericReturnArgument("QVariant", &result);
-    else if (returnType != QMetaType::Void && returnType != QMetaType::UnknownType) {
-        result = QVariant(returnType, nullptr);
-        returnSlot = QGenericReturnArgument(method.typeName(), result.data());
-    }
+    if (hasResult)
+        returnSlot = QGenericReturnArgument(method.typeName(), qtValueAddress(result, returnType));
     // Errors of the Python code the method runs (signal handlers) reach the caller unchanged.
     CallbackErrors errors;
     const bool called = method.invoke(object, Qt::DirectConnection, returnSlot, arguments[0], arguments[1],
@@ -88,7 +86,8 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
             throw std::runtime_error("Qt refused to call " + method.methodSignature().toStdString());
         if (returnType == QMetaType::UnknownType)
             throw std::invalid_argument("Unsupported type");
-        return toPython(result.userType(), result);
+        // The result slot holds the value, whatever its type: read it as a QVariant that holds it.
+        return qtValueToPython(QMetaType::QVariant, &result);
     }, note);
 }
 
