@@ -24,27 +24,32 @@ bool argumentsMatch(const QMetaMethod &method, const py::args &args)
 namespace {
 
 // The arguments converted to the method's parameter types (convert/qtvalue.h storage), held in
-// place for as many as Qt passes.
-using Arguments = QVarLengthArray<QVariant, 10>;
+// place for the call.
+using Values = QVarLengthArray<QVariant, 10>;
+// Qt takes at most ten arguments; a method with more parameters refuses the call.
+using QtArguments = std::array<QGenericArgument, 10>;
 
-Arguments convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
+// Converts the arguments into values, which the arguments Qt passes point into.
+void convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs, Values &values,
+                      QtArguments &arguments)
 {
     if (kwargs && kwargs.size())
         throw std::invalid_argument("Keyword arguments not supported.");
     const int count = int(args.size());
     if (count != method.parameterCount())
         throw std::invalid_argument("Invalid number of arguments.");
-    Arguments values;
-    values.reserve(count);
+    values.reserve(count); // appending then moves no value its argument points to
     for (int i = 0; i < count; ++i) {
         const int type = method.parameterType(i);
         // A parameter of a type Qt does not know would receive no value at all.
         if (type == QMetaType::UnknownType)
             throw std::invalid_argument("Unsupported type");
         values.append(qtValueStorage(type));
-        pythonToQtValue(type, args[i], qtValueAddress(values.last(), type));
+        void *address = qtValueAddress(values.last(), type);
+        pythonToQtValue(type, args[i], address);
+        if (i < int(arguments.size()))
+            arguments[size_t(i)] = QGenericArgument("QVariant", address);
     }
-    return values;
 }
 
 // A method as exception notes name it: its result type (none for a signal) and signature.
@@ -62,11 +67,9 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
         return (method.methodType() == QMetaMethod::Signal ? "while emitting " : "while calling ") + declaration(method)
             + " of " + describeObject(*object) + " with " + typeNames(args);
     };
-    Arguments values = withNote([&] { return convertArguments(method, args, kwargs); }, note);
-    // Qt takes at most ten arguments; a method with more parameters refuses the call.
-    std::array<QGenericArgument, 10> arguments;
-    for (int i = 0; i < values.size() && i < 10; ++i)
-        arguments[size_t(i)] = QGenericArgument("QVariant", qtValueAddress(values[i], method.parameterType(i)));
+    Values values;
+    QtArguments arguments;
+    withNote([&] { convertArguments(method, args, kwargs, values, arguments); }, note);
     // Qt runs the method only when the return slot's type name is the declared one: the slot is a
     // value of that type. A type Qt does not know has no value to receive the result in.
     const int returnType = method.returnType();
