@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, and any named as arguments, when any is missing.
 set -e
-PACKAGES="cmake g++ make qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtquickcontrols2-5-dev \
+PACKAGES="cmake g++ make qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtdeclarative5-private-dev qtquickcontrols2-5-dev \
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2 qml-module-qtquick-templates2 \
   pybind11-dev python3-dev python3-numpy python3-pytest python3-hypothesis python3-pil \
   python3-mypy python3-venv python3-pip python3-setuptools python3-wheel xvfb xauth libgl1-mesa-dri $*"

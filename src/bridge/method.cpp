@@ -2,6 +2,7 @@
 
 #include "bridge/casters.h"
 #include "bridge/wrappers.h"
+#include "convert/qtvalue.h"
 
 #include <QVarLengthArray>
 
@@ -22,26 +23,33 @@ bool argumentsMatch(const QMetaMethod &method, const py::args &args)
 
 namespace {
 
-// The arguments converted to the method's parameter types, held in place for as many as Qt passes.
-using Arguments = QVarLengthArray<QVariant, 10>;
+// The arguments converted to the method's parameter types (convert/qtvalue.h storage), held in
+// place for the call.
+using Values = QVarLengthArray<QVariant, 10>;
+// Qt takes at most ten arguments; a method with more parameters refuses the call.
+using QtArguments = std::array<QGenericArgument, 10>;
 
-Arguments convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
+// Converts the arguments into values, which the arguments Qt passes point into.
+void convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs, Values &values,
+                      QtArguments &arguments)
 {
     if (kwargs && kwargs.size())
         throw std::invalid_argument("Keyword arguments not supported.");
     const int count = int(args.size());
     if (count != method.parameterCount())
         throw std::invalid_argument("Invalid number of arguments.");
-    Arguments values;
-    values.reserve(count);
+    values.reserve(count); // appending then moves no value its argument points to
     for (int i = 0; i < count; ++i) {
         const int type = method.parameterType(i);
         // A parameter of a type Qt does not know would receive no value at all.
         if (type == QMetaType::UnknownType)
             throw std::invalid_argument("Unsupported type");
-        values.append(toVariant(type, args[i]));
+        values.append(qtValueStorage(type));
+        void *address = qtValueAddress(values.last(), type);
+        pythonToQtValue(type, args[i], address);
+        if (i < int(arguments.size()))
+            arguments[size_t(i)] = QGenericArgument("QVariant", address);
     }
-    return values;
 }
 
 // A method as exception notes name it: its result type (none for a signal) and signature.
@@ -59,24 +67,17 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
         return (method.methodType() == QMetaMethod::Signal ? "while emitting " : "while calling ") + declaration(method)
             + " of " + describeObject(*object) + " with " + typeNames(args);
     };
-    Arguments values = withNote([&] { return convertArguments(method, args, kwargs); }, note);
-    // Qt takes at most ten arguments; a method with more parameters refuses the call.
-    std::array<QGenericArgument, 10> arguments;
-    for (int i = 0; i < values.size() && i < 10; ++i) {
-        const bool isVariant = method.parameterType(i) == QMetaType::QVariant;
-        arguments[size_t(i)] = QGenericArgument("QVariant", isVariant ? &values[i] : values[i].constData());
-    }
+    Values values;
+    QtArguments arguments;
+    withNote([&] { convertArguments(method, args, kwargs, values, arguments); }, note);
     // Qt runs the method only when the return slot's type name is the declared one: the slot is a
     // value of that type. A type Qt does not know has no value to receive the result in.
     const int returnType = method.returnType();
-    QVariant result;
+    const bool hasResult = returnType != QMetaType::Void && returnType != QMetaType::UnknownType;
+    QVariant result = hasResult ? qtValueStorage(returnType) : QVariant();
     QGenericReturnArgument returnSlot;
-    if (returnType == QMetaType::QVariant)
-        returnSlot = QGenericReturnArgument("QVariant", &result);
-    else if (returnType != QMetaType::Void && returnType != QMetaType::UnknownType) {
-        result = QVariant(returnType, nullptr);
-        returnSlot = QGenericReturnArgument(method.typeName(), result.data());
-    }
+    if (hasResult)
+        returnSlot = QGenericReturnArgument(method.typeName(), qtValueAddress(result, returnType));
     // Errors of the Python code the method runs (signal handlers) reach the caller unchanged.
     CallbackErrors errors;
     const bool called = method.invoke(object, Qt::DirectConnection, returnSlot, arguments[0], arguments[1],
@@ -88,7 +89,8 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
             throw std::runtime_error("Qt refused to call " + method.methodSignature().toStdString());
         if (returnType == QMetaType::UnknownType)
             throw std::invalid_argument("Unsupported type");
-        return toPython(result.userType(), result);
+        // The result slot holds the value, whatever its type: read it as a QVariant that holds it.
+        return qtValueToPython(QMetaType::QVariant, &result);
     }, note);
 }
 

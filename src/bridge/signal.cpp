@@ -3,10 +3,12 @@
 #include "bridge/casters.h"
 #include "bridge/method.h"
 #include "bridge/wrappers.h"
+#include "convert/qtvalue.h"
 
 #include <QThread>
 
 #include <memory>
+#include <vector>
 
 using namespace vela;
 
@@ -57,29 +59,33 @@ int Connection::qt_metacall(QMetaObject::Call call, int id, void **argv)
 
 void Connection::deliver(void **argv)
 {
-    // Copy the arguments by their declared types while the emission still owns them.
+    // argv holds the addresses of the arguments from argv[1] on.
+    if (thread() == QThread::currentThread())
+        return call([argv](int i) { return static_cast<const void *>(argv[i + 1]); });
+    // Emitted on another thread: the callable runs on the thread of its sender's tree, with copies of
+    // the arguments by their declared types taken while the emission still owns them.
     const int count = signal_.parameterCount();
     std::vector<QVariant> arguments;
     arguments.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        const int type = signal_.parameterType(i);
-        const void *address = argv[i + 1];
-        arguments.push_back(type == QMetaType::QVariant ? *static_cast<const QVariant *>(address) : QVariant(type, address));
-    }
-    if (thread() == QThread::currentThread())
-        call(arguments);
-    else // emitted on another thread: the callable runs on the thread of its sender's tree
-        QMetaObject::invokeMethod(this, [this, arguments] { call(arguments); }, Qt::QueuedConnection);
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(qtValueStorage(signal_.parameterType(i), argv[i + 1]));
+    QMetaObject::invokeMethod(this, [this, arguments]() mutable {
+        call([this, &arguments](int i) {
+            return static_cast<const void *>(qtValueAddress(arguments[size_t(i)], signal_.parameterType(i)));
+        });
+    }, Qt::QueuedConnection);
 }
 
-void Connection::call(const std::vector<QVariant> &arguments)
+template <class Address>
+void Connection::call(Address address)
 {
     callFromQt([&] {
-        py::tuple args(arguments.size());
+        const int count = signal_.parameterCount();
+        py::tuple args(count);
         withNote([&] {
-            for (size_t i = 0; i < arguments.size(); ++i)
-                args[i] = senderDying_ ? existingWrapper(arguments[i].value<QObject *>())
-                                       : toPython(arguments[i].userType(), arguments[i]);
+            for (int i = 0; i < count; ++i)
+                args[size_t(i)] = senderDying_ ? existingWrapper(*static_cast<QObject *const *>(address(i)))
+                                               : qtValueToPython(signal_.parameterType(i), address(i));
         }, [&] { // the sender is the parent of this object's Connections parent
             return "while delivering " + signal_.methodSignature().toStdString() + " of " + describeObject(*parent()->parent());
         });

@@ -6,9 +6,6 @@
 #include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
-#include <QVariant>
-
-#include <vector>
 
 // What a signal of any arity connects to. Connections are made by index, so Qt reaches the slot
 // through qt_metacall with the emission's whole argument array; Connection reads it there, and the
@@ -31,9 +28,10 @@ public:
     int qt_metacall(QMetaObject::Call call, int id, void **argv) override;
 
 private:
-    // argv holds the addresses of the signal's arguments from argv[1] on.
     void deliver(void **argv);
-    void call(const std::vector<QVariant> &arguments);
+    // Calls the callable with the Python values of the arguments, the one of parameter i at address(i).
+    template <class Address>
+    void call(Address address);
 
     vela::Carried callable_;
     vela::HeldReference held_{this, callable_};

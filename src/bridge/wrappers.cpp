@@ -4,9 +4,11 @@
 #include "bridge/casters.h"
 #include "bridge/collection.h"
 #include "bridge/method.h"
+#include "bridge/qmldata.h"
 #include "bridge/signal.h"
 #include "convert/errors.h"
 #include "convert/internals.h"
+#include "convert/qtvalue.h"
 
 #include <QQmlProperty>
 #include <QThread>
@@ -116,7 +118,7 @@ py::object getAttribute(QObject &self, std::string_view utf8)
     const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
     if (index >= 0 && isPlainProperty(property)) {
         const QVariant value = property.read(object);
-        return toPython(value.userType(), value);
+        return qtValueToPython(QMetaType::QVariant, &value);
     }
     const QString name = QString::fromUtf8(utf8.data(), int(utf8.size()));
     // QML knows the properties the meta-object has, and paths through them: any other name is
@@ -125,7 +127,7 @@ py::object getAttribute(QObject &self, std::string_view utf8)
         const QQmlProperty qmlProperty(object, name);
         if (qmlProperty.isProperty()) {
             const QVariant value = qmlProperty.read();
-            return toPython(value.userType(), value);
+            return qtValueToPython(QMetaType::QVariant, &value);
         }
     }
     if (QObject *child = object->findChild<QObject *>(name, Qt::FindChildrenRecursively))
@@ -141,6 +143,42 @@ py::object getAttribute(QObject &self, std::string_view utf8)
     raiseNoAttribute(utf8);
 }
 
+// A property that Python writes straight through the meta-object, which does what QQmlProperty's
+// write does without building one: a plain property that is writable, not an enum (QML converts
+// names and numbers to it), not a url (QML resolves it against the object's context) nor a var (QML
+// keeps a JavaScript value), and whose write removes no binding (QQmlProperty removes it).
+bool isWrittenDirectly(const QObject &object, int index, const QMetaProperty &property)
+{
+    const int type = property.userType();
+    return isPlainProperty(property) && property.isWritable() && !property.isEnumType() && type != QMetaType::QUrl
+        && type != QMetaType::QVariant && !writeMayRemoveBinding(object, index);
+}
+
+// The note of an error raised while writing a property.
+std::string writeNote(const QObject &object, std::string_view name, int type, py::handle value)
+{
+    const char *qtType = QMetaType::typeName(type);
+    return "while writing property '" + std::string(name) + "' (" + (qtType ? qtType : "unknown type") + ") of "
+        + describeObject(object) + ": got " + typeName(value);
+}
+
+// Writes the value, converted to the property's type, in place through the meta-object, as QML
+// writes a value of a property's own type.
+void writeDirectly(QObject &object, int index, const QMetaProperty &property, std::string_view name, py::handle value)
+{
+    const int type = property.userType();
+    QVariant storage = qtValueStorage(type);
+    void *address = qtValueAddress(storage, type);
+    withNote([&] { pythonToQtValue(type, value, address); }, [&] { return writeNote(object, name, type, value); });
+    int status = -1;
+    int flags = 0;
+    void *argv[] = {address, nullptr, &status, &flags};
+    // Errors of the Python code the write runs (change handlers) reach the caller unchanged.
+    CallbackErrors errors;
+    QMetaObject::metacall(&object, QMetaObject::WriteProperty, index, argv);
+    errors.rethrow();
+}
+
 // The value to write to the property, converted to its type.
 QVariant valueToWrite(const QQmlProperty &property, QQmlProperty::PropertyTypeCategory category, py::handle value)
 {
@@ -151,25 +189,34 @@ QVariant valueToWrite(const QQmlProperty &property, QQmlProperty::PropertyTypeCa
     return toVariant(property.propertyType(), value);
 }
 
-void setAttribute(QObject &object, const QString &name, py::handle value)
+// Writes through QQmlProperty, which converts, resolves and removes bindings as QML does.
+void writeThroughQml(QObject &object, std::string_view name, py::handle value)
 {
-    if (name.contains(QChar(0))) // Qt would write the property named up to the zero character
-        raiseNoAttribute(name.toUtf8().toStdString());
-    QQmlProperty property(&object, name);
+    QQmlProperty property(&object, QString::fromUtf8(name.data(), int(name.size())));
     if (!property.isValid())
-        raiseNoAttribute(name.toUtf8().toStdString());
+        raiseNoAttribute(name);
     const QQmlProperty::PropertyTypeCategory category = property.propertyTypeCategory();
     if (category == QQmlProperty::InvalidCategory)
         return; // a signal handler name
-    const QVariant converted = withNote([&] { return valueToWrite(property, category, value); }, [&] {
-        const char *qtType = QMetaType::typeName(property.propertyType());
-        return "while writing property '" + name.toStdString() + "' (" + (qtType ? qtType : "unknown type")
-            + ") of " + describeObject(object) + ": got " + typeName(value);
-    });
-    // Errors of the Python code the write runs (change handlers) reach the caller unchanged.
+    const QVariant converted = withNote([&] { return valueToWrite(property, category, value); },
+                                        [&] { return writeNote(object, name, property.propertyType(), value); });
     CallbackErrors errors;
     property.write(converted);
     errors.rethrow();
+}
+
+// Writes the property of the given UTF-8 name (zero-terminated), converting the value to its type.
+void setAttribute(QObject &object, std::string_view utf8, py::handle value)
+{
+    if (utf8.find('\0') != std::string_view::npos) // Qt would write the property named up to it
+        raiseNoAttribute(utf8);
+    const QMetaObject *meta = object.metaObject();
+    const int index = meta->indexOfProperty(utf8.data());
+    const QMetaProperty property = index >= 0 ? meta->property(index) : QMetaProperty();
+    if (index >= 0 && isWrittenDirectly(object, index, property))
+        writeDirectly(object, index, property, utf8, value);
+    else
+        writeThroughQml(object, utf8, value);
 }
 
 // Python asks the type slots below for every attribute. Names the class defines are looked up as
@@ -207,7 +254,11 @@ int setAttributeSlot(PyObject *self, PyObject *name, PyObject *value)
     if (PyObject *member = internals::typeAttribute(Py_TYPE(self), name); member && Py_TYPE(member)->tp_descr_set)
         return PyObject_GenericSetAttr(self, name, value);
     try {
-        setAttribute(*liveObject(self), readString(name), value);
+        Py_ssize_t size = 0;
+        const char *utf8 = PyUnicode_AsUTF8AndSize(name, &size);
+        if (!utf8)
+            return -1;
+        setAttribute(*liveObject(self), std::string_view(utf8, size_t(size)), value);
         return 0;
     } catch (...) {
         raiseAsPythonError();
@@ -317,7 +368,10 @@ void registerWrappers(py::module_ &module)
             const QByteArray utf8 = name.toUtf8();
             return getAttribute(object, std::string_view(utf8.constData(), size_t(utf8.size())));
         })
-        .def("__setattr__", setAttribute);
+        .def("__setattr__", [](QObject &object, const QString &name, py::handle value) {
+            const QByteArray utf8 = name.toUtf8();
+            setAttribute(object, std::string_view(utf8.constData(), size_t(utf8.size())), value);
+        });
     // The classes registered after QObject inherit these slots; Python subclasses get Python's own,
     // which call the bound __getattr__ and __setattr__ above.
     overrideSlots(object, [](PyTypeObject *type) {

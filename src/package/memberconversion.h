@@ -1,19 +1,17 @@
 // The arguments and results of a vela.Object's slots, between Qt's storage of a member's type and
-// Python; the common types cross without a QVariant, as the conversions by type id would convert
-// them. QML's calls into Python slots go through them: they are local to the one file that includes
-// this header, so that the compiler inlines them there as it does that file's own functions.
+// Python: values as convert/qtvalue.h converts them, objects as instances of the member's class.
+// QML's calls into Python slots go through them: they are local to the one file that includes this
+// header, so that the compiler inlines them there as it does that file's own functions.
 #pragma once
 
 #include "bridge/casters.h"
 #include "bridge/objectptr.h"
 #include "convert/jsvalues.h"
-#include "convert/topython.h"
-#include "convert/tovariant.h"
+#include "convert/qtvalue.h"
 #include "package/objectclass.h"
 
 #include <QQmlEngine>
 
-#include <climits>
 #include <string>
 
 namespace vela {
@@ -24,22 +22,9 @@ py::object fromQt(const MemberType &type, void *address)
 {
     switch (type.kind) {
     case MemberType::Value:
-        switch (type.typeId) {
-        case QMetaType::Int:
-            return py::reinterpret_steal<py::object>(PyLong_FromLong(*static_cast<const int *>(address)));
-        case QMetaType::Double:
-            return py::reinterpret_steal<py::object>(PyFloat_FromDouble(*static_cast<const double *>(address)));
-        case QMetaType::Bool:
-            return py::bool_(*static_cast<const bool *>(address));
-        case QMetaType::QString:
-            return pyFrom(*static_cast<const QString *>(address));
-        default:
-            return toPython(type.typeId, QVariant(type.typeId, address));
-        }
-    case MemberType::Any: {
-        const auto &value = *static_cast<const QVariant *>(address);
-        return toPython(value.userType(), value);
-    }
+        return qtValueToPython(type.typeId, address);
+    case MemberType::Any:
+        return qtValueToPython(QMetaType::QVariant, address);
     case MemberType::Object:
         return objectToPython(*static_cast<QObject **>(address));
     case MemberType::None:
@@ -48,42 +33,14 @@ py::object fromQt(const MemberType &type, void *address)
     return py::none();
 }
 
-// Stores an exact int, float or bool of a value type at target; answers false for anything else.
-bool simpleResult(const MemberType &type, py::handle value, void *target)
-{
-    PyObject *v = value.ptr();
-    if (type.typeId == QMetaType::Int && PyLong_CheckExact(v)) {
-        int overflow = 0;
-        const long n = PyLong_AsLongAndOverflow(v, &overflow);
-        if (overflow || n < INT_MIN || n > INT_MAX)
-            return false;
-        *static_cast<int *>(target) = int(n);
-        return true;
-    }
-    if (type.typeId == QMetaType::Double && PyFloat_CheckExact(v)) {
-        *static_cast<double *>(target) = PyFloat_AS_DOUBLE(v);
-        return true;
-    }
-    if (type.typeId == QMetaType::Bool && PyBool_Check(v)) {
-        *static_cast<bool *>(target) = v == Py_True;
-        return true;
-    }
-    return false;
-}
-
 // Stores value as the member type at target, which holds a value of that type; TypeError when it
 // does not convert.
 void toQt(const MemberType &type, py::handle value, void *target)
 {
     switch (type.kind) {
-    case MemberType::Value: {
-        if (simpleResult(type, value, target))
-            break;
-        const QVariant converted = toVariant(type.typeId, value);
-        QMetaType::destruct(type.typeId, target);
-        QMetaType::construct(type.typeId, target, converted.constData());
+    case MemberType::Value:
+        pythonToQtValue(type.typeId, value, target);
         break;
-    }
     case MemberType::Any:
         *static_cast<QVariant *>(target) = jsVariant(value);
         break;

@@ -1,0 +1,29 @@
+// The one place that reads QML's private record of an object (QQmlData and its property cache): only
+// it tells whether a property has a binding, which a write from Python removes as QML's own writes do.
+#pragma once
+
+#include <QtGlobal>
+
+// Read as Qt 5.15 lays these classes out.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(5, 16, 0),
+              "bridge/qmldata.h reads the private QQmlData of Qt 5.15");
+
+#include <QtQml/private/qqmldata_p.h>
+#include <QtQml/private/qqmlpropertycache_p.h>
+
+namespace vela {
+
+// Whether writing the property of the given meta-object index may remove a binding: the property
+// has one, or it is an alias, whose target may have one. An object QML never saw has neither.
+inline bool writeMayRemoveBinding(const QObject &object, int propertyIndex)
+{
+    const QQmlData *data = QQmlData::get(&object);
+    if (!data)
+        return false;
+    if (data->hasBindingBit(propertyIndex))
+        return true;
+    const QQmlPropertyData *property = data->propertyCache ? data->propertyCache->property(propertyIndex) : nullptr;
+    return property && property->isAlias();
+}
+
+} // namespace vela
