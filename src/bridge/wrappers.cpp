@@ -243,17 +243,27 @@ PyObject *getAttributeSlot(PyObject *self, PyObject *name)
     }
 }
 
-// Every assignment goes to the object, as the bound __setattr__ does; deletion stays Python's.
+// A property the class defines wins over the Qt property of the same name, as it does on reading:
+// QQuickView.source, whose setter defers replacing a scene that may be running the calling code,
+// and QObject.parent. Answers whether the class's property took the value.
+bool assignClassProperty(py::handle self, py::handle name, py::handle value)
+{
+    PyObject *member = internals::typeAttribute(Py_TYPE(self.ptr()), name.ptr());
+    if (!member || !Py_TYPE(member)->tp_descr_set)
+        return false;
+    if (Py_TYPE(member)->tp_descr_set(member, self.ptr(), value.ptr()) < 0)
+        throw py::error_already_set();
+    return true;
+}
+
+// Every other assignment goes to the object, as the bound __setattr__ does; deletion stays Python's.
 int setAttributeSlot(PyObject *self, PyObject *name, PyObject *value)
 {
     if (!value || !PyUnicode_Check(name))
         return PyObject_GenericSetAttr(self, name, value);
-    // A property the class defines (QQuickView.source, whose setter defers replacing a scene that
-    // may be running the calling code; QObject.parent) wins over the Qt property of the same name,
-    // as it does on reading.
-    if (PyObject *member = internals::typeAttribute(Py_TYPE(self), name); member && Py_TYPE(member)->tp_descr_set)
-        return PyObject_GenericSetAttr(self, name, value);
     try {
+        if (assignClassProperty(self, name, value))
+            return 0;
         Py_ssize_t size = 0;
         const char *utf8 = PyUnicode_AsUTF8AndSize(name, &size);
         if (!utf8)
@@ -369,6 +379,8 @@ void registerWrappers(py::module_ &module)
             return getAttribute(object, std::string_view(utf8.constData(), size_t(utf8.size())));
         })
         .def("__setattr__", [](QObject &object, const QString &name, py::handle value) {
+            if (assignClassProperty(objectToPython(&object), pyFrom(name), value))
+                return;
             const QByteArray utf8 = name.toUtf8();
             setAttribute(object, std::string_view(utf8.constData(), size_t(utf8.size())), value);
         });

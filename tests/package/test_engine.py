@@ -43,7 +43,18 @@ def test_load_errors_raise_qml_error_with_every_error(tmp_path, qml, expected):
     assert info.value.errors[0].startswith(str(path) + ":")
     import re
     assert re.search(expected, info.value.errors[0]), info.value.errors
+    assert info.value.errors[0] in str(info.value)
     assert engine.root_objects() == []
+
+
+def test_a_failed_load_after_a_good_one_raises(tmp_path):
+    (tmp_path / "good.qml").write_text(ITEM)
+    (tmp_path / "bad.qml").write_text("import NoSuchModule 1.0\nItem {}\n")
+    engine = vela.Engine()
+    first = engine.load(str(tmp_path / "good.qml"))
+    with pytest.raises(vela.QmlError):
+        engine.load(str(tmp_path / "bad.qml"))
+    assert engine.root_objects() == [first]
 
 
 def test_missing_file_raises(tmp_path):
@@ -70,7 +81,10 @@ def test_context_is_a_mapping(scene):
     context.update(other="x")
     assert sorted(context) == ["answer", "other"] and context.get("missing", 5) == 5
     del context["answer"]
-    assert "answer" not in context
+    assert "answer" not in context and root.seen == "none"
+    assert 5 not in context
+    with pytest.raises(KeyError, match="needs a name"):
+        context[""] = 1
     with pytest.raises(KeyError):
         context["answer"]
     with pytest.raises(KeyError):
@@ -79,7 +93,7 @@ def test_context_is_a_mapping(scene):
 
 
 def test_a_context_keeps_its_engine_while_a_write_drops_it():
-    # Iterating the list runs Python code that drops the only reference to the engine.
+    # Reading the list's length runs Python code that drops the only reference to the engine.
     assert output_lines("""
         import gc, weakref, vela
         app = vela.QGuiApplication([])
@@ -99,6 +113,11 @@ def test_a_context_keeps_its_engine_while_a_write_drops_it():
         except RuntimeError as e:
             print(e)
     """) == ["True", "Context: the Qt object has been deleted"]
+
+
+def test_context_needs_an_engine():
+    with pytest.raises(TypeError, match="expected an engine, got None"):
+        vela.context(None)
 
 
 def test_context_of_a_view_engine(scene):

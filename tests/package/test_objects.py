@@ -4,6 +4,8 @@ import pytest
 
 import vela
 
+from support.process import output_lines
+
 
 class Backend(vela.Object):
     count = vela.Property(int, 0)
@@ -32,6 +34,14 @@ class Backend(vela.Object):
     def fail(self, n):
         raise ValueError("bad size %d" % n)
 
+    @vela.Slot(int)
+    def quiet(self, n):
+        raise LookupError
+
+    @vela.Slot()
+    def leave(self):
+        raise SystemExit(3)
+
     def plain(self):
         return "plain"
 
@@ -54,7 +64,8 @@ Item {
     function call(n) { return backend.twice(n) }
     function echoLength(v) { return backend.echo(v).length }
     function sum() { var s = 0; for (var i = 0; i < backend.data.length; ++i) s += backend.data[i]; return s }
-    function tryFail() { try { backend.fail(3) } catch (e) { root.caught = e.message } }
+    function tryFail(name) { try { backend[name](3) } catch (e) { root.caught = e.message } }
+    function tryLeave() { try { backend.leave() } catch (e) { return "caught " + e.message } return "returned" }
 }
 """
 
@@ -103,6 +114,7 @@ def test_qml_writes_properties(scene, name, value, expected):
     changes = []
     getattr(backend, name + "Changed").connect(lambda: changes.append(getattr(backend, name)))
     root.write(name, value)
+    root.write(name, value)  # the same value again changes nothing
     assert getattr(backend, name) == expected
     assert changes == [expected]
 
@@ -118,6 +130,22 @@ def test_notify_only_when_the_value_changes(scene):
         backend.data = value
     assert counts == [1, 2, 1]
     assert datas == [[1], [2]]
+    # Equal values of another type are changes: JavaScript tells 1 from true.
+    for value in (1, True, True, 1.0):
+        backend.data = value
+    assert [repr(data) for data in datas[2:]] == ["1", "True", "1.0"]
+
+
+def test_errors_of_handlers_reach_the_python_write():
+    backend = Backend()
+
+    def refuse():
+        raise ValueError("refused")
+
+    backend.countChanged.connect(refuse)
+    with pytest.raises(ValueError, match="refused"):
+        backend.count = 5
+    assert backend.count == 5
 
 
 def test_readonly_property_is_not_writable_from_qml(scene, capfd):
@@ -135,13 +163,24 @@ def test_qml_calls_slots_and_gets_results(scene):
     assert root.echoLength(["a", "b", "c"]) == 3
 
 
-def test_exception_in_slot_becomes_a_javascript_error(scene, capfd):
+@pytest.mark.parametrize("slot, message, line", [
+    ("fail", "ValueError: bad size 3", 'raise ValueError("bad size %d" % n)'),
+    ("quiet", "LookupError", "raise LookupError"),
+])
+def test_exception_in_slot_becomes_a_javascript_error(scene, capfd, slot, message, line):
     backend, root = backend_in_scene(scene)
-    root.tryFail()
-    assert root.caught == "ValueError: bad size 3"
+    root.tryFail(slot)
+    assert root.caught == message
     err = capfd.readouterr().err
-    assert "Traceback" in err and 'raise ValueError("bad size %d" % n)' in err
+    assert "Traceback" in err and line in err
     assert root.call(2) == 4  # the object goes on working
+
+
+def test_system_exit_in_a_slot_is_no_javascript_error(scene):
+    root = backend_in_scene(scene)[1]
+    with pytest.raises(SystemExit) as info:
+        root.tryLeave()
+    assert info.value.code == 3
 
 
 def test_signals_reach_qml_handlers_and_python(scene):
@@ -177,6 +216,16 @@ def test_an_object_is_a_qobject_and_a_python_object(scene):
     vela.QObject.parent.fset(child, backend)
     assert backend.find_children("kid", True) == [child]
     assert backend.kid is child
+
+
+@pytest.mark.parametrize("use", [
+    lambda: Backend.count.__get__(Node(), Node),
+    lambda: Backend.count.__set__(Node(), 1),
+    lambda: Backend.finished.__get__(Node(), Node),
+])
+def test_members_used_on_objects_of_another_class_raise(use):
+    with pytest.raises(TypeError, match="a member of Backend used on Node"):
+        use()
 
 
 @pytest.mark.parametrize("name, value, message", [
@@ -222,7 +271,8 @@ def test_object_properties_hold_instances_of_their_class(scene):
     node, backend = Node(), Backend()
     root = scene("""
         import QtQuick 2.15
-        Item { property int otherCount: node.other ? node.other.count : -1 }
+        Item { property int otherCount: node.other ? node.other.count : -1
+               function setOther(value) { node.other = value } }
     """, engine=True, node=node)[1]
     assert root.otherCount == -1
     node.other = backend
@@ -232,18 +282,38 @@ def test_object_properties_hold_instances_of_their_class(scene):
         node.other = Node()
     node.other = None
     assert root.otherCount == -1
+    changes = []
+    node.otherChanged.connect(lambda: changes.append(node.other))
+    root.setOther(backend)
+    root.setOther(backend)  # the same object again changes nothing
+    assert changes == [backend] and root.otherCount == 8
+    parent = vela.QObject()
+    held = Backend()
+    vela.QObject.parent.fset(held, parent)
+    node.other = held
+    del parent  # deletes the Qt object of held, which Python still holds
+    assert node.other is None
 
 
 def test_subclasses_add_members_and_keep_their_bases(scene):
     derived = Derived()
     root = scene("""
         import QtQuick 2.15
-        Item { property string text: derived.describe(); property int sum: derived.count + derived.extra + derived.twice(1) }
+        Item { property string text: derived.describe(); property int sum: derived.count + derived.extra + derived.twice(1)
+               property int extra: derived.extra }
     """, engine=True, derived=derived)[1]
     assert root.text == "idle:0:5" and root.sum == 7
     derived.count = 10
     assert root.sum == 17
     assert derived.meta_object().super_class.class_name == "Backend"
+    # the subclass's own members, from Python
+    changes, pokes = [], []
+    derived.extraChanged.connect(lambda: changes.append(derived.extra))
+    derived.poked.connect(lambda: pokes.append("poked"))
+    assert derived.extra == 5
+    derived.extra = 6
+    derived.poked()
+    assert (root.extra, derived.count, changes, pokes) == (6, 10, [6], ["poked"])
 
 
 @pytest.mark.parametrize("body, message", [
@@ -255,6 +325,8 @@ def test_subclasses_add_members_and_keep_their_bases(scene):
     ("x = vela.Property(Backend, Backend())", "default of an object property is None"),
     ("s = vela.Signal(dict)", "unsupported type"),
     ("s = vela.Signal(int, arguments=['a', 'b'])", "one argument name per type"),
+    ("x = vela.Property('QObject*')", "not a Qt value type"),
+    ("x = vela.Property(int); xChanged = vela.Signal()", "more than one signal or slot is named xChanged"),
 ])
 def test_bad_declarations_raise_type_errors(body, message):
     # The declaration or the class statement raises.
@@ -275,6 +347,48 @@ def test_each_instance_starts_with_its_own_copy_of_a_mutable_default():
     a.table["k"].append(2)
     assert b.items == [[1]] and b.table == {"k": [1]}
     assert a.pair is b.pair
+
+
+@pytest.mark.parametrize("declare", [lambda: vela.Property(list), lambda: vela.Signal(int, dict)])
+def test_unknown_types_fail_where_declared(declare):
+    with pytest.raises(TypeError, match="unsupported type"):
+        declare()
+
+
+def test_a_class_derives_from_one_line_of_vela_classes():
+    with pytest.raises(TypeError, match="one line of vela.Object classes only"):
+        class Both(Backend, Node):
+            pass
+
+
+def test_classes_of_one_name_get_qt_names_of_their_own():
+    def define():
+        class Twin(vela.Object):
+            pass
+        return Twin
+
+    first, second = (define()().meta_object().class_name for _ in range(2))
+    assert second == first + "_2"
+
+
+def test_defaults_reach_qml_and_any_type_holds_python_objects():
+    # A value kept as the wrong type would crash QML's read of it: a fresh interpreter.
+    lines = output_lines("""
+        import vela
+        from support.scenes import load
+        app = vela.QGuiApplication([])
+        class Defaults(vela.Object):
+            items = vela.Property(object, [1, "a"])
+            anything = vela.Property("QVariant", {"k": [2]})
+        defaults = Defaults()
+        engine, root = load("import QtQuick 2.15\\nItem { property var items: defaults.items; property var anything: defaults.anything }\\n",
+                            engine=True, defaults=defaults)
+        print(root.items == [1, "a"], root.anything == {"k": [2]})
+        value = {"k": 3}
+        defaults.anything = value
+        print(root.anything == {"k": 3}, defaults.anything is value)
+    """)
+    assert lines == ["True True", "True True"]
 
 
 def test_default_is_converted_where_declared():

@@ -14,6 +14,7 @@ PROGRAMS = [
         class Counter(vela.Object):
             count = vela.Property(int, 1)
             label = vela.Property(str, "")
+            finished = vela.Signal(str, arguments=["word"])
             @vela.Slot(result=int)
             def doubled(self):
                 return 2 * self.count
@@ -23,19 +24,27 @@ PROGRAMS = [
                 made.append(weakref.ref(self))
         vela.register_type(Counter, "Demo", 1, 0)
         vela.register_type(Counter, "Demo", 1, 0, name="Tally")
+        class Label(vela.Object):
+            text = vela.Property(str, "text")
+        vela.register_type(Label, "Demo", 1, 0)
         path = os.path.join(tempfile.mkdtemp(), "main.qml")
         open(path, "w").write('''
             import QtQuick 2.15
             import Demo 1.0
             Item {
-                property var first: Counter { count: 3; label: "a"; property int extra: count + 1 }
+                id: top
+                property string heard: ""
+                property var first: Counter { count: 3; label: "a"; property int extra: count + 1; onFinished: top.heard = word }
                 property var second: Tally { }
+                property var third: Label { }
                 property int sum: first.doubled() + second.count + first.extra
             }''')
         engine = vela.Engine()
         root = engine.load(path)
         first = root.first
         print(type(first).__name__, first.count, first.label, first.history, root.sum)
+        first.finished("hi")
+        print(type(root.third).__name__, root.third.text, root.heard)
         first.count = 10
         print(root.sum, first.extra)
         del first, root
@@ -47,7 +56,7 @@ PROGRAMS = [
         app.exec()
         gc.collect()
         print(sum(1 for ref in made if ref() is not None))   # gone with their Qt objects
-    """, ["Counter 3 a ['init'] 11", "32 11", "2", "0"], id="qml_makes_instances_of_registered_classes"),
+    """, ["Counter 3 a ['init'] 11", "Label text hi", "32 11", "2", "0"], id="qml_makes_instances_of_registered_classes"),
     pytest.param("""
         import gc, os, tempfile, vela
         app = vela.QGuiApplication([])
@@ -120,6 +129,35 @@ PROGRAMS = [
             print(e)
     """, ["3 0 True", "Forgetful: the object is used before its base __init__ ran; call super().__init__() first in "
           "Forgetful.__init__"], id="each_instance_gets_its_own_object_and_a_forgotten_base_init_is_named"),
+    pytest.param("""
+        import os, tempfile, vela
+        app = vela.QGuiApplication([])
+        class Helper(vela.Object):
+            tag = vela.Property(str, "helper")
+        class Maker(vela.Object):
+            count = vela.Property(int, 1)
+            def __init__(self):
+                helper = Helper()   # made while QML's object waits for the base's __init__
+                super().__init__()
+                self.helper = helper
+        vela.register_type(Maker, "Demo", 1, 0)
+        path = os.path.join(tempfile.mkdtemp(), "main.qml")
+        open(path, "w").write("import QtQuick 2.15\\nimport Demo 1.0\\nItem { property var made: Maker { count: 3 } }\\n")
+        engine = vela.Engine()
+        made = engine.load(path).made
+        print(type(made).__name__, made.count, made.helper.tag, made.helper.meta_object().class_name)
+    """, ["Maker 3 helper Helper"], id="objects_made_in_an_init_qml_calls_are_their_own"),
+    pytest.param("""
+        import vela
+        app = vela.QGuiApplication([])
+        classes = [type("Class%d" % i, (vela.Object,), {}) for i in range(257)]
+        for cls in classes[:256]:
+            vela.register_type(cls, "Many", 1, 0)
+        try:
+            vela.register_type(classes[256], "Many", 1, 0)
+        except RuntimeError as e:
+            print(e)
+    """, ["vela.register_type: at most 256 classes can be registered"], id="registered_classes_are_limited"),
 ]
 
 
@@ -150,7 +188,7 @@ def test_init_errors_in_qml_made_instances_reach_the_loader():
                 print(type(e).__name__, e)
     """)
     assert lines[0] == "KeyError 'no config'"
-    assert lines[1].startswith("TypeError") or "did not call vela.Object.__init__" in lines[1]
+    assert lines[1] == "TypeError Forgetful made in QML: its __init__ did not call vela.Object.__init__"
 
 
 class Plain(vela.Object):
@@ -162,9 +200,20 @@ class Plain(vela.Object):
     (lambda: vela.register_type(vela.QObject, "Demo", 1, 0), TypeError, "is not a vela.Object subclass"),
     (lambda: vela.register_type(Plain, "Demo", 1, 0, name="plain"), ValueError, "upper-case"),
     (lambda: vela.register_type(Plain, "", 1, 0), ValueError, "module URI"),
+    (lambda: vela.register_type(Plain, "Demo", 1, -1), ValueError, "version"),
     (lambda: vela.register_singleton(object(), "Demo", 1, 0, "Thing"), TypeError, "expected a vela_.QObject"),
     (lambda: vela.register_singleton(Plain(), "Demo", -1, 0, "Thing"), ValueError, "version"),
 ])
 def test_registration_errors(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+@pytest.mark.parametrize("register", [
+    lambda: vela.register_type(Plain, "QtQuick", 2, 0),
+    lambda: vela.register_singleton(Plain(), "QtQuick", 2, 0, "Plain"),
+])
+def test_types_qml_refuses_raise(scene, register):
+    scene("import QtQuick 2.15\nItem {}\n", engine=True)  # QtQuick protects its module
+    with pytest.raises(RuntimeError, match="QML refused Plain in QtQuick"):
+        register()

@@ -7,6 +7,10 @@ import vela
 from support.process import output_lines
 
 
+class Other(vela.Object):
+    pass
+
+
 class Source(vela.Object):
     data = vela.Property(object, None)
     sent = vela.Signal(object, arguments=["value"])
@@ -43,6 +47,18 @@ class Source(vela.Object):
     def size(self):
         return (3.0, 4.5)
 
+    @vela.Slot(int, float, bool, str, result=str)
+    def arguments(self, *values):
+        return repr(values)
+
+    @vela.Slot(result=int)
+    def huge(self):
+        return 2 ** 40
+
+    @vela.Slot(result=Other)
+    def stranger(self):
+        return Source()
+
 
 SCENE = """
 import QtQuick 2.15
@@ -57,6 +73,8 @@ Item {
         }
     }
     function write(value) { backend.data = value }
+    // The result of a call written in JavaScript, or the message of its error
+    function attempt(call) { try { return "returned " + eval("backend." + call) } catch (e) { return e.message } }
     // The result's JavaScript type, and the result or its fields named in a comma-separated list
     function describe(name, fields) {
         var v = backend[name]()
@@ -92,6 +110,26 @@ def test_an_object_property_qml_writes_is_what_python_reads(source_in_qml, value
     assert source.data == value
 
 
+def test_equal_values_of_another_type_qml_writes_are_changes(source_in_qml):
+    source, root = source_in_qml
+    seen = []
+    source.dataChanged.connect(lambda: seen.append(repr(source.data)))
+    for value in (1, True, True, 1):
+        root.write(value)
+    assert seen == ["1", "True", "1"]
+
+
+@pytest.mark.parametrize("call, seen", [
+    ("arguments(3, 2.5, true, 'x')", "returned (3, 2.5, True, 'x')"),
+    ("arguments(-1, 0, false, '')", "returned (-1, 0.0, False, '')"),
+    ("huge()", "OverflowError"),
+    ("stranger()", "TypeError: expected Other or None"),
+])
+def test_slot_arguments_and_results_cross_or_raise_in_qml(source_in_qml, call, seen):
+    _, root = source_in_qml
+    assert root.attempt(call).startswith(seen)
+
+
 @pytest.mark.parametrize("slot, fields, seen", [
     ("ratio", "", "number 2.5"),
     ("ready", "", "boolean true"),
@@ -107,24 +145,32 @@ def test_slot_results_reach_qml_with_their_type(source_in_qml, slot, fields, see
     assert root.describe(slot, fields) == seen
 
 
-def test_a_model_handed_to_qml_survives_its_garbage_collection():
+def test_a_model_and_an_object_handed_to_qml_survive_its_garbage_collection():
     lines = output_lines("""
         import os, tempfile, vela
         app = vela.QGuiApplication([])
+
+        class Book(vela.Object):
+            pages = vela.Property(int, 7)
 
         class Shelf(vela.Object):
             def __init__(self):
                 super().__init__()
                 self.rows = vela.ListModel([{"name": "a"}, {"name": "b"}])
+                self.book = Book()
 
             @vela.Slot(result=object)
             def model(self):
                 return self.rows
 
+            @vela.Slot(result=Book)
+            def first(self):
+                return self.book
+
         qml = '''
         import QtQuick 2.15
         Item {
-            function touch() { for (var i = 0; i < 3; ++i) shelf.model().rowCount() }
+            function touch() { for (var i = 0; i < 3; ++i) shelf.model().rowCount() + shelf.first().pages }
             function collect() { gc() }
             function count() { return shelf.model().rowCount() }
         }
@@ -142,6 +188,6 @@ def test_a_model_handed_to_qml_survives_its_garbage_collection():
         vela.QTimer.single_shot(0, app.quit)
         app.exec()
         shelf.rows.append({"name": "c"})
-        print(len(shelf.rows), root.count())
+        print(len(shelf.rows), root.count(), shelf.book.pages)
     """)
-    assert lines == ["3 3"]
+    assert lines == ["3 3 7"]
