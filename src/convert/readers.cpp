@@ -227,6 +227,9 @@ double readDouble(py::handle value)
 
 QString readString(py::handle value)
 {
+    // Python's own error for a non-str names no type ("bad argument type for built-in operation").
+    if (!PyUnicode_Check(value.ptr()))
+        throw py::type_error("expected str, not " + typeName(value));
     Py_ssize_t size = 0;
     const char *data = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
     if (!data)

@@ -15,5 +15,6 @@ Process &Process::make()
 thread_local __constinit CallbackErrors *innermostCallbackErrors VELA_FAST_TLS = nullptr;
 thread_local __constinit int openCallbacks VELA_FAST_TLS = 0;
 thread_local int jsValueNesting = 0;
+thread_local int nestedQmlWrites = 0;
 
 } // namespace vela

@@ -171,6 +171,10 @@ extern thread_local __constinit CallbackErrors *innermostCallbackErrors VELA_FAS
 // How many calls from Qt into Python are open on this thread (convert/errors.cpp).
 extern thread_local __constinit int openCallbacks VELA_FAST_TLS;
 
+// How many writes from QML to properties of Python objects are announcing their change on this
+// thread (package/pythonobject.cpp): a change handler that writes the property back nests another.
+extern thread_local int nestedQmlWrites;
+
 // How deep the JavaScript-form value being converted on this thread is nested (convert/jsvalues.cpp).
 // Per thread, as one conversion can start another through the conversions by type id.
 extern thread_local int jsValueNesting;

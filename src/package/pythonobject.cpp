@@ -23,6 +23,9 @@ namespace vela {
 
 namespace {
 
+// Far below the depth at which the C stack of nested QML writes runs out.
+constexpr int maxNestedQmlWrites = 100;
+
 // For the catch handler of a slot call. Called from QML, the error becomes a JavaScript Error the
 // calling code can catch, and the program goes on; otherwise it goes where every error raised in a
 // call from Qt goes.
@@ -246,6 +249,15 @@ void PythonObject::writeFromQt(int index, const void *source)
 {
     const PropertySpec &property = class_.properties[size_t(index)];
     const size_t i = size_t(index);
+    // Each write that a change handler makes nests on the C stack: past the bound it is refused
+    // with an error the handler's JavaScript gets, and the program goes on.
+    if (nestedQmlWrites == maxNestedQmlWrites) {
+        if (QJSEngine *engine = qjsEngine(this))
+            engine->throwError(QString::fromUtf8(class_.className + '.' + property.name)
+                               + QStringLiteral(": change handlers wrote the property back more than %1 levels deep")
+                                     .arg(maxNestedQmlWrites));
+        return;
+    }
     switch (property.type.kind) {
     case MemberType::Value: {
         QVariant value(property.type.typeId, source);
@@ -290,6 +302,8 @@ void PythonObject::writeFromQt(int index, const void *source)
     case MemberType::None:
         return;
     }
+    ++nestedQmlWrites;
+    const auto announced = qScopeGuard([] { --nestedQmlWrites; });
     notify(property);
 }
 

@@ -4,7 +4,7 @@ import pytest
 
 import vela
 
-from support.process import output_lines
+from support.process import output_lines, run_python, successful
 
 
 class Backend(vela.Object):
@@ -420,3 +420,23 @@ def test_property_values_hold_references_and_release_them():
     backend.data = [value, {"k": value}]
     del backend
     assert sys.getrefcount(value) == before
+
+
+def test_a_change_handler_writing_its_property_back_meets_a_javascript_error(tmp_path):
+    scene = tmp_path / "loop.qml"
+    scene.write_text("import QtQuick 2.15\nItem { Connections { target: counter; "
+                     "function onCountChanged() { counter.count = counter.count + 1 } } }\n")
+    result = successful(run_python(f"""
+        import vela
+        app = vela.QGuiApplication([])
+        class Counter(vela.Object):
+            count = vela.Property(int, 0)
+        counter = Counter()
+        engine = vela.Engine()
+        vela.context(engine)["counter"] = counter
+        engine.load({str(scene)!r})
+        counter.count = 1
+        print(counter.count)
+    """))
+    assert result.stdout.split() == ["101"]
+    assert "Error: Counter.count: change handlers wrote the property back more than 100 levels deep" in result.stderr

@@ -59,6 +59,10 @@ class Source(vela.Object):
     def stranger(self):
         return Source()
 
+    @vela.Slot(result=str)
+    def nothing(self):
+        return None
+
 
 SCENE = """
 import QtQuick 2.15
@@ -124,6 +128,7 @@ def test_equal_values_of_another_type_qml_writes_are_changes(source_in_qml):
     ("arguments(-1, 0, false, '')", "returned (-1, 0.0, False, '')"),
     ("huge()", "OverflowError"),
     ("stranger()", "TypeError: expected Other or None"),
+    ("nothing()", "TypeError: expected str, not NoneType"),
 ])
 def test_slot_arguments_and_results_cross_or_raise_in_qml(source_in_qml, call, seen):
     _, root = source_in_qml
