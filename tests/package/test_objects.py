@@ -347,6 +347,8 @@ def test_each_instance_starts_with_its_own_copy_of_a_mutable_default():
     a.table["k"].append(2)
     assert b.items == [[1]] and b.table == {"k": [1]}
     assert a.pair is b.pair
+    # property() reads what QML reads: the JavaScript form, lists for tuples
+    assert b.property("items") == [[1]] and b.property("table") == {"k": [1]} and b.property("pair") == [1, 2]
 
 
 @pytest.mark.parametrize("declare", [lambda: vela.Property(list), lambda: vela.Signal(int, dict)])
