@@ -25,17 +25,35 @@ struct polymorphic_type_hook<T, if_qobject<T>> {
 
 namespace detail {
 
+// A wrapper whose object is gone, or lives on another thread, is accepted by load (it is of the
+// class) and refused with RuntimeError when the function takes it.
 template <class T>
 class type_caster<T, if_qobject<T>> : public type_caster_base<T> {
 public:
     bool load(handle src, bool convert)
     {
-        if (!type_caster_base<T>::load(src, convert))
-            return false;
-        if (this->value)
-            vela::liveObject(src);
-        return true;
+        source_ = src;
+        return type_caster_base<T>::load(src, convert);
     }
+    operator T *() { return static_cast<T *>(checked()); }
+    operator T &()
+    {
+        if (!checked())
+            throw reference_cast_error();
+        return *static_cast<T *>(this->value);
+    }
+    template <class U>
+    using cast_op_type = detail::cast_op_type<U>;
+
+private:
+    void *checked()
+    {
+        if (this->value)
+            vela::liveObject(source_);
+        return this->value;
+    }
+
+    handle source_;
 };
 
 } // namespace detail
