@@ -50,8 +50,10 @@ QImage imageFromArray(py::handle object)
     const int channels = PyArray_NDIM(array) == 2 ? 1 : int(PyArray_DIM(array, 2));
     const npy_intp height = PyArray_DIM(array, 0);
     const npy_intp width = PyArray_DIM(array, 1);
+    if (width == 0 || height == 0)
+        return QImage(); // Qt's null image: no rows to copy
     QImage image(int(width), int(height), format);
-    if (image.isNull() && width && height)
+    if (image.isNull())
         throw std::bad_alloc();
     const size_t rowBytes = size_t(width) * size_t(channels);
     const auto *data = static_cast<const uchar *>(PyArray_DATA(array));

@@ -47,6 +47,13 @@ def test_float_is_truncated():
     assert t.image_from_array(np.full((2, 2), 1.7))["bits"][0] == 1
 
 
+@pytest.mark.parametrize("shape", [(3, 0, 4), (0, 3), (0, 0, 3)])
+def test_empty_arrays_make_null_images(shape):
+    # nothing is copied: a null image has no rows to copy into
+    assert t.image_from_array(np.zeros(shape, np.uint8)) == {"format": 0, "width": 0, "height": 0,
+                                                            "bytes_per_line": 0, "bits": b""}
+
+
 def test_image_errors():
     with pytest.raises(ValueError, match="^Unsupported image format$"):
         t.image_from_array(np.zeros((4, 4, 2), dtype=np.uint8))
