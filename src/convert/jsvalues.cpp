@@ -3,10 +3,12 @@
 #include "convert/readers.h"
 #include "convert/topython.h"
 #include "convert/tovariant.h"
+#include "convert/variant.h"
 #include "lifetime/lifetime.h"
 
 #include <QJSValueIterator>
 
+#include <algorithm>
 #include <vector>
 
 namespace vela {
@@ -33,26 +35,102 @@ public:
     NestingLevel &operator=(const NestingLevel &) = delete;
 };
 
-QVariantList listFrom(const py::sequence &items)
+// How the Qt objects in a value are held: as their pointers, for a value Qt takes at once, or as
+// KeptObjects, for a value that is stored.
+enum class Objects { AsPointers, Kept };
+
+QVariant convert(py::handle value, Objects objects);
+
+QVariantList listFrom(const py::sequence &items, Objects objects)
 {
     const NestingLevel level;
     QVariantList list;
     list.reserve(int(items.size()));
     for (py::handle item : items)
-        list.append(jsVariant(item));
+        list.append(convert(item, objects));
     return list;
 }
 
-QVariantMap mapFrom(const py::dict &items)
+QVariantMap mapFrom(const py::dict &items, Objects objects)
 {
     const NestingLevel level;
     QVariantMap map;
     for (auto [key, item] : items) {
         if (!PyUnicode_Check(key.ptr()))
             throw py::type_error("vela.js: dict keys must be str, not " + typeName(key));
-        map.insert(readString(key), jsVariant(item));
+        map.insert(readString(key), convert(item, objects));
     }
     return map;
+}
+
+// The stored form of a value that Qt or a Variant holds: lists and maps rebuilt with a new
+// KeptObject for each Qt object and a new holder for each Python object, so that nothing in it is
+// shared with another value; owners are kept only when the interpreter is held.
+QVariant rebuiltToKeep(const QVariant &value, bool withOwners)
+{
+    const int type = value.userType();
+    if (type == QMetaType::QVariantList) {
+        QVariantList list;
+        for (const QVariant &item : *static_cast<const QVariantList *>(value.constData()))
+            list.append(rebuiltToKeep(item, withOwners));
+        return list;
+    }
+    if (type == QMetaType::QVariantMap) {
+        QVariantMap map;
+        const auto &items = *static_cast<const QVariantMap *>(value.constData());
+        for (auto item = items.cbegin(); item != items.cend(); ++item)
+            map.insert(item.key(), rebuiltToKeep(item.value(), withOwners));
+        return map;
+    }
+    if (type == typeids::of<KeptObject>()) {
+        const auto &kept = *static_cast<const KeptObject *>(value.constData());
+        return QVariant::fromValue(withOwners ? kept : KeptObject{kept.object, {}});
+    }
+    if (typeids::isObjectPointer(type))
+        return QVariant::fromValue(KeptObject{*static_cast<QObject *const *>(value.constData()), {}});
+    if (type == typeids::objectHolder())
+        return QVariant::fromValue(ObjectHolder(*static_cast<const ObjectHolder *>(value.constData())));
+    return value;
+}
+
+// Whether a kept object in a stored value passes test.
+template <class Test>
+bool anyKept(const QVariant &value, const Test &test)
+{
+    const int type = value.userType();
+    if (type == typeids::of<KeptObject>())
+        return test(*static_cast<const KeptObject *>(value.constData()));
+    const auto inItem = [&](const QVariant &item) { return anyKept(item, test); };
+    if (type == QMetaType::QVariantList) {
+        const auto &items = *static_cast<const QVariantList *>(value.constData());
+        return std::any_of(items.begin(), items.end(), inItem);
+    }
+    if (type == QMetaType::QVariantMap) {
+        const auto &items = *static_cast<const QVariantMap *>(value.constData());
+        return std::any_of(items.begin(), items.end(), inItem);
+    }
+    return false;
+}
+
+QVariant resolved(const QVariant &value)
+{
+    const int type = value.userType();
+    if (type == typeids::of<KeptObject>())
+        return QVariant::fromValue(static_cast<const KeptObject *>(value.constData())->object.data());
+    if (type == QMetaType::QVariantList) {
+        QVariantList list;
+        for (const QVariant &item : *static_cast<const QVariantList *>(value.constData()))
+            list.append(resolved(item));
+        return list;
+    }
+    if (type == QMetaType::QVariantMap) {
+        QVariantMap map;
+        const auto &items = *static_cast<const QVariantMap *>(value.constData());
+        for (auto item = items.cbegin(); item != items.cend(); ++item)
+            map.insert(item.key(), resolved(item.value()));
+        return map;
+    }
+    return value;
 }
 
 // The plain Python value of a numpy scalar or of a 1-D array of booleans or numbers, which
@@ -133,19 +211,17 @@ py::object fromJs(const QJSValue &j, std::vector<QJSValue> &ancestors)
     throw py::value_error("Unsupported QJSValue");
 }
 
-} // namespace
-
-QVariant jsVariant(py::handle value)
+QVariant convert(py::handle value, Objects objects)
 {
     PyObject *v = value.ptr();
     if (v == Py_None)
         return QVariant::fromValue(nullptr);
     if (PyList_Check(v) || PyTuple_Check(v))
-        return listFrom(py::reinterpret_borrow<py::sequence>(value));
+        return listFrom(py::reinterpret_borrow<py::sequence>(value), objects);
     if (PyDict_Check(v))
-        return mapFrom(py::reinterpret_borrow<py::dict>(value));
+        return mapFrom(py::reinterpret_borrow<py::dict>(value), objects);
     if (const py::object plain = fromNumpy(value))
-        return jsVariant(plain);
+        return convert(plain, objects);
     if (PyLong_Check(v) && !PyBool_Check(v)) {
         // JavaScript's numbers are doubles: an int beyond 64 bits is one too.
         int overflow = 0;
@@ -157,7 +233,64 @@ QVariant jsVariant(py::handle value)
             return QVariant(number);
         }
     }
+    if (objects == Objects::Kept) {
+        if (objectCrossing().isWrapper(value))
+            return QVariant::fromValue(KeptObject{objectCrossing().read(value), Carried(py::reinterpret_borrow<py::object>(value))});
+        if (const VariantHolder *holder = variantHolderOf(value))
+            return rebuiltToKeep(holder->value, true);
+    }
     return toVariantAuto(value);
+}
+
+} // namespace
+
+QVariant jsVariant(py::handle value)
+{
+    return convert(value, Objects::AsPointers);
+}
+
+QVariant jsVariantToKeep(py::handle value)
+{
+    return convert(value, Objects::Kept);
+}
+
+QVariant keptFromQt(const QVariant &value)
+{
+    return rebuiltToKeep(value, false);
+}
+
+QVariant keptForQt(const QVariant &stored)
+{
+    return keepsObjects(stored) ? resolved(stored) : stored;
+}
+
+bool keepsObjects(const QVariant &stored)
+{
+    return anyKept(stored, [](const KeptObject &) { return true; });
+}
+
+bool lostKeptObject(const QVariant &stored)
+{
+    return anyKept(stored, [](const KeptObject &kept) { return kept.object.isNull(); });
+}
+
+int visitKept(const QVariant &stored, visitproc visit, void *arg)
+{
+    const int type = stored.userType();
+    if (type == typeids::of<KeptObject>()) {
+        Py_VISIT(static_cast<const KeptObject *>(stored.constData())->owner.ref().ptr());
+    } else if (type == typeids::objectHolder()) {
+        Py_VISIT(static_cast<const ObjectHolder *>(stored.constData())->carried().ref().ptr());
+    } else if (type == QMetaType::QVariantList) {
+        for (const QVariant &item : *static_cast<const QVariantList *>(stored.constData()))
+            if (const int result = visitKept(item, visit, arg))
+                return result;
+    } else if (type == QMetaType::QVariantMap) {
+        for (const QVariant &item : *static_cast<const QVariantMap *>(stored.constData()))
+            if (const int result = visitKept(item, visit, arg))
+                return result;
+    }
+    return 0;
 }
 
 QVariantList jsList(py::handle value)

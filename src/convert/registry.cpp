@@ -1,5 +1,7 @@
 #include "convert/registry.h"
 
+#include "convert/jsvalues.h"
+
 namespace vela {
 
 namespace {
@@ -49,6 +51,8 @@ void registerHolderMetaTypes()
 {
     typeids::objectHolder();
     typeids::pyObject();
+    // Values that hold the same objects are equal, so that writing one again changes nothing.
+    QMetaType::registerEqualsComparator<KeptObject>();
 }
 
 } // namespace vela

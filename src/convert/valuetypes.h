@@ -336,6 +336,17 @@ template <> struct ValueType<QObject *> {
     static py::object toPython(QObject *v) { return objectCrossing().toPython(v); }
 };
 
+// A Qt object a stored value follows (convert/jsvalues.h): the Python object that owns it, or its
+// wrapper, and None once it is deleted. Only stored values hold one; nothing converts to it.
+template <> struct ValueType<KeptObject> {
+    static py::object toPython(const KeptObject &v)
+    {
+        if (!v.object)
+            return py::none();
+        return v.owner.empty() ? objectCrossing().toPython(v.object) : v.owner.get();
+    }
+};
+
 // No value: nothing to read, None to Python.
 template <> struct ValueType<void> {
     static constexpr int alsoTypeId = QMetaType::UnknownType; // an invalid QVariant, a method without result
@@ -353,7 +364,7 @@ using ValueTypes = TypeList<
     QVector<QPoint>, QVector<QPointF>, QVector<QVector2D>, QVector<QVector3D>, QVector<QVector4D>,
     QList<QString>, QStringList, QVariantList, QVariantMap, QJSValue,
     bool, char, signed char, uchar, short, ushort, int, uint, long, ulong, qlonglong, qulonglong, float, double,
-    QVariant, ObjectHolder, py::object, QObject *, void, std::nullptr_t>;
+    QVariant, ObjectHolder, py::object, QObject *, KeptObject, void, std::nullptr_t>;
 
 // Detection of the optional members.
 #define VELA_ENTRY_HAS(trait, member) \

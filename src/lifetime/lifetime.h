@@ -40,6 +40,7 @@ namespace vela {
 
 class CallbackErrors;
 class Carried;
+class HeldReference;
 class ObjectClass;
 class ObjectPtrBase;
 class PythonObject;
@@ -113,7 +114,7 @@ struct Process {
     // unregister on their own threads, Qt's included, without the interpreter lock: always under
     // heldReferencesMutex, which the collector's visit takes with the interpreter lock held.
     std::mutex heldReferencesMutex;
-    std::unordered_multimap<const QObject *, const Carried *> heldReferences;
+    std::unordered_multimap<const QObject *, const HeldReference *> heldReferences;
 
     // The event loop (app/application.cpp), on the application's thread with the interpreter lock
     // held: the depth of event loops that exec runs, and the error that ends the loop, which exec

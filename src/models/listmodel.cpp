@@ -6,6 +6,7 @@
 #include "models/restructuring.h"
 
 #include "bridge/casters.h"
+#include "bridge/heldreferences.h"
 #include "convert/carried.h"
 #include "convert/errors.h"
 #include "convert/jsvalues.h"
@@ -69,6 +70,9 @@ private:
     std::vector<Carried> roleKeys_; // the role names as Python str, for reading dicts
     mutable std::vector<Row> rows_; // reading a row stores its values
     bool restructuring_ = false;
+    // The collector sees the rows' dicts and what their values keep.
+    HeldReference held_{this, [this](visitproc visit, void *arg) { return visitRows(visit, arg); }};
+    int visitRows(visitproc visit, void *arg) const;
 };
 
 
@@ -148,6 +152,20 @@ void ListModel::requireRows(int first, int count) const
         throw std::runtime_error("ListModel: the rows changed in the middle of a change of them, by Python code it ran");
 }
 
+int ListModel::visitRows(visitproc visit, void *arg) const
+{
+    for (const Row &row : rows_) {
+        if (row.pending()) {
+            Py_VISIT(row.dict());
+            continue;
+        }
+        for (const QVariant &value : row.values())
+            if (const int result = visitKept(value, visit, arg))
+                return result;
+    }
+    return 0;
+}
+
 int ListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : size();
@@ -161,11 +179,11 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const Row &row = rows_[size_t(index.row())];
     if (!row.pending())
-        return row.values()[column];
+        return keptForQt(row.values()[column]);
     // A value that does not convert is reported as any error of Python code Qt runs, and is undefined.
     QVariant value;
     callFromQt([&] { value = valuesOf(index.row())[column]; });
-    return value;
+    return keptForQt(value);
 }
 
 bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -179,7 +197,7 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
     if (index.row() >= size() || rows_[size_t(index.row())].pending())
         return false; // the row did not convert, or Python code run meanwhile changed the rows
     // A JavaScript array or object is kept as the Qt list or map it holds: it must outlive its engine.
-    QVariant stored = value.userType() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+    QVariant stored = keptFromQt(value.userType() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value);
     QVariant &cell = rows_[size_t(index.row())].values()[column];
     if (sameValue(cell, stored))
         return true;
@@ -216,7 +234,7 @@ ListModel::Values ListModel::read(py::handle dict, Py_ssize_t position) const
         PyObject *item = PyDict_GetItemWithError(dict.ptr(), roleKeys_[i].ref().ptr());
         if (item) {
             ++found;
-            values[int(i)] = withNote([&] { return jsVariant(item); }, [&] {
+            values[int(i)] = withNote([&] { return jsVariantToKeep(item); }, [&] {
                 return "in ListModel row " + std::to_string(position) + ", role " + roles_[int(i)].toStdString();
             });
         } else if (PyErr_Occurred()) {
@@ -607,7 +625,7 @@ void registerListModel(py::module_ &module)
         .def("set", [](ListModel &model, py::handle index, const QString &role, py::handle value) {
             const int column = roleIndex(model, role);
             const int row = checkedIndex(model, index, "");
-            QVariant converted = withNote([&] { return jsVariant(value); }, [&] {
+            QVariant converted = withNote([&] { return jsVariantToKeep(value); }, [&] {
                 return "in ListModel row " + std::to_string(row) + ", role " + role.toStdString();
             });
             announcing([&] { model.setValue(row, column, std::move(converted)); });

@@ -7,7 +7,7 @@ namespace vela {
 
 void registerJsValues(py::module_ &module)
 {
-    module.def("js", [](py::handle value) { return py::cast(VariantHolder{jsVariant(value)}); }, py::arg("value"),
+    module.def("js", [](py::handle value) { return py::cast(VariantHolder{jsVariantToKeep(value)}); }, py::arg("value"),
                "A value QML sees as a JavaScript value: lists and tuples become arrays, dicts objects, deeply.");
 }
 

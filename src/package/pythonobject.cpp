@@ -68,19 +68,33 @@ void setAttribute(py::handle self, py::str name, py::handle value)
 } // namespace
 
 PythonObject::PythonObject(const ObjectClass &objectClass)
-    : class_(objectClass), pythonValues_(objectClass.properties.size()), objects_(objectClass.properties.size())
+    : class_(objectClass), keepsObjects_(objectClass.properties.size()), pythonValues_(objectClass.properties.size()),
+      objects_(objectClass.properties.size())
 {
     values_.reserve(class_.properties.size());
     for (const PropertySpec &property : class_.properties)
         values_.push_back(property.initial);
     withInterpreter([this] {
+        bool holdsValues = false;
         for (size_t i = 0; i < class_.properties.size(); ++i) {
             const PropertySpec &property = class_.properties[i];
-            if (property.type.kind == MemberType::Any || property.type.kind == MemberType::Object) {
-                pythonValues_[i] = Carried(property.initialFor());
+            if (property.type.kind == MemberType::Any || property.type.kind == MemberType::Object)
                 held_.push_back(std::make_unique<HeldReference>(this, pythonValues_[i]));
+            if (property.type.kind == MemberType::Any) {
+                storeAny(i, property.initialFor());
+                holdsValues = true;
+            } else if (property.type.kind == MemberType::Object) {
+                pythonValues_[i] = Carried(property.initialFor());
             }
         }
+        if (holdsValues)
+            held_.push_back(std::make_unique<HeldReference>(this, [this](visitproc visit, void *arg) {
+                for (size_t i = 0; i < class_.properties.size(); ++i)
+                    if (class_.properties[i].type.kind == MemberType::Any)
+                        if (const int result = visitKept(values_[i], visit, arg))
+                            return result;
+                return 0;
+            }));
     });
 }
 
@@ -171,6 +185,11 @@ py::object PythonObject::readProperty(int index) const
         if (!objects_[size_t(index)])
             return py::none();
         return pythonValues_[size_t(index)].get();
+    case MemberType::Any:
+        // The value as it was written, unless an object in it was deleted since.
+        if (keepsObjects_[size_t(index)] && lostKeptObject(values_[size_t(index)]))
+            return toPython(values_[size_t(index)].userType(), values_[size_t(index)]);
+        return pythonValues_[size_t(index)].get();
     default:
         return pythonValues_[size_t(index)].get();
     }
@@ -195,8 +214,7 @@ void PythonObject::writeProperty(int index, py::handle value)
                 PyErr_Clear(); // values that cannot be compared count as changed
             if (equal == 1 && Py_TYPE(pythonValues_[i].ref().ptr()) == Py_TYPE(value.ptr()))
                 return;
-            values_[i] = jsVariant(value);
-            pythonValues_[i] = Carried(py::reinterpret_borrow<py::object>(value));
+            storeAny(i, py::reinterpret_borrow<py::object>(value));
             break;
         }
         case MemberType::Object: {
@@ -226,6 +244,13 @@ void PythonObject::writeProperty(int index, py::handle value)
     });
 }
 
+void PythonObject::storeAny(size_t index, py::object value)
+{
+    values_[index] = jsVariantToKeep(value);
+    keepsObjects_[index] = keepsObjects(values_[index]);
+    pythonValues_[index] = Carried(std::move(value));
+}
+
 void PythonObject::readForQt(int index, void *target)
 {
     const PropertySpec &property = class_.properties[size_t(index)];
@@ -235,7 +260,8 @@ void PythonObject::readForQt(int index, void *target)
         QMetaType::construct(property.type.typeId, target, values_[size_t(index)].constData());
         break;
     case MemberType::Any:
-        *static_cast<QVariant *>(target) = values_[size_t(index)];
+        // Most values hold no Qt object: they are read as they are stored.
+        *static_cast<QVariant *>(target) = keepsObjects_[size_t(index)] ? keptForQt(values_[size_t(index)]) : values_[size_t(index)];
         break;
     case MemberType::Object:
         *static_cast<QObject **>(target) = objects_[size_t(index)].data();
@@ -291,8 +317,7 @@ void PythonObject::writeFromQt(int index, const void *source)
                 PyErr_Clear();
             if (equal == 1 && Py_TYPE(pythonValues_[i].ref().ptr()) == Py_TYPE(value.ptr()))
                 return;
-            values_[i] = jsVariant(value);
-            pythonValues_[i] = Carried(std::move(value));
+            storeAny(i, std::move(value));
             changed = true;
         });
         if (!changed)

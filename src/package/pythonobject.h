@@ -40,6 +40,8 @@ public:
 private:
     // The Python object of this object, or RuntimeError when it is gone.
     py::object pythonSelf();
+    // Stores a value of an Any property: as QML reads it (jsVariantToKeep) and as Python gave it.
+    void storeAny(size_t index, py::object value);
     void readForQt(int index, void *target);
     void writeFromQt(int index, const void *source);
     void invoke(int index, void **argv);
@@ -49,6 +51,7 @@ private:
 
     const ObjectClass &class_;
     std::vector<QVariant> values_;         // what Qt reads
+    std::vector<bool> keepsObjects_;       // for Any properties: whether the value holds Qt objects
     std::vector<Carried> pythonValues_;    // what Python reads, for Any and Object properties
     std::vector<std::unique_ptr<HeldReference>> held_;
     std::vector<QPointer<QObject>> objects_; // for Object properties: the object, while it lives
