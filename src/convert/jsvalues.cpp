@@ -259,6 +259,11 @@ QVariant keptFromQt(const QVariant &value)
     return rebuiltToKeep(value, false);
 }
 
+QVariant copiedToKeep(const QVariant &stored)
+{
+    return rebuiltToKeep(stored, true);
+}
+
 QVariant keptForQt(const QVariant &stored)
 {
     return keepsObjects(stored) ? resolved(stored) : stored;

@@ -40,6 +40,9 @@ QVariant jsVariantToKeep(py::handle value);
 // follows the object without owning it, built without the interpreter.
 QVariant keptFromQt(const QVariant &value);
 
+// A copy of a stored value for another holder: its own KeptObjects and Python references.
+QVariant copiedToKeep(const QVariant &stored);
+
 // What Qt reads of a stored value: each kept object as its pointer, null once deleted. Values
 // without kept objects are returned as they are.
 QVariant keptForQt(const QVariant &stored);

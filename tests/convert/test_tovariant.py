@@ -160,10 +160,10 @@ def test_carried_object_reference_counts():
     before = sys.getrefcount(held)
     v = t.to_variant_auto(held)
     assert sys.getrefcount(held) == before + 1
-    copy = vela_.Variant(v)  # a shared copy: still one reference
-    assert sys.getrefcount(held) == before + 1
-    detached = t.copy_and_detach(v)  # a detached copy holds its own
+    copy = vela_.Variant(v)  # a Variant's copy holds its own, which it reports to the collector
     assert sys.getrefcount(held) == before + 2
+    detached = t.copy_and_detach(v)  # a detached copy holds its own
+    assert sys.getrefcount(held) == before + 3
     assert detached.get() is held and copy.get() is held
     del v, copy, detached
     assert sys.getrefcount(held) == before

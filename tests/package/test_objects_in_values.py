@@ -133,6 +133,8 @@ CYCLES = {
     "model cell": "rows = vela.ListModel(roles=['o']); rows.append({'o': h}); h.data = rows",
     "model bulk row": "rows = vela.ListModel([{'o': [h]}]); h.data = rows",
     "property": "h.data = [h]",
+    "vela.js in a property": "h.data = vela.js({'me': [h]})",
+    "copied vela.js": "h.data = vela_.Variant(vela.js([h]))",
 }
 
 
