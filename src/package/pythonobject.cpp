@@ -97,8 +97,10 @@ PythonObject *PythonObject::of(py::handle wrapper)
     QObject *object = holder ? holder->object() : nullptr;
     if (!object || object->thread() == QThread::currentThread() || !py::isinstance<PythonObject>(wrapper))
         return dynamic_cast<PythonObject *>(liveObject(wrapper));
-    // The lock the caller holds keeps the memory: Qt's destruction of an object that has a wrapper
-    // waits for it to forget the wrapper (objectptr.cpp). It keeps the members up to destroying_.
+    // Its own thread may be destroying it meanwhile. The interpreter lock the caller holds keeps it
+    // in memory, as Qt's destruction of an object with a wrapper takes the lock to forget the
+    // wrapper (objectptr.cpp), and keeps its members, as the destructor takes the lock to set
+    // destroying_ before any of them goes.
     auto *pythonObject = static_cast<PythonObject *>(object);
     if (pythonObject->destroying_)
         throw std::runtime_error(std::string(py::str(py::type::handle_of(wrapper).attr("__name__")))
@@ -294,7 +296,7 @@ void PythonObject::postWrite(int index, py::handle value)
                                      written = Carried(py::reinterpret_borrow<py::object>(value))]() mutable {
         callFromQt([&] {
             const py::object value = written.get();
-            written.reset(); // while the lock is held
+            written.reset(); // here, holding the interpreter lock, rather than where Qt deletes the call
             withNote([&] { applyWrite(index, std::move(converted), value); }, [&] { return writeNote(index, value); });
         });
     }, Qt::QueuedConnection);
