@@ -17,6 +17,7 @@ class Vela:
     name = "vela_"
     read_int = "root.count"
     read_seen = "root.seen"
+    read_heard = "root.heard"
     write_int = "root.count = 5"
     read_geometry = "root.spot; root.area"
     call_add = "root.add(1, 2)"
@@ -89,6 +90,7 @@ class Vela:
 
         class Backend(vela.Object):
             count = vela.Property(int, 0)
+            progress = vela.Signal(int, arguments=["n"])
 
             @vela.Slot(int, result=int)
             def twice(self, n):
@@ -100,6 +102,10 @@ class Vela:
         view.source = path
         root = view.root_object()
         return view, root, backend, lambda name, n: getattr(root, name)(n)
+
+    def emitter(self, backend):
+        """What a worker thread calls to emit backend.progress, fetched on that thread."""
+        return backend.progress
 
 
     def list_model(self, rows):
@@ -147,6 +153,7 @@ class _PeerBase:
     """What PyQt5 and PySide2 share: both are bindings of the same Qt classes."""
     read_int = "read('count')"
     read_seen = "read('seen')"
+    read_heard = "read('heard')"
     write_int = "write('count', 5)"
     read_geometry = "read('spot'); read('area')"
 
@@ -253,6 +260,7 @@ class _PeerBase:
 
         class Backend(QtCore.QObject):
             countChanged = Signal()
+            progress = Signal(int, arguments=["n"])
 
             def __init__(self):
                 super().__init__()
@@ -278,6 +286,9 @@ class _PeerBase:
         view.setSource(QtCore.QUrl.fromLocalFile(path))
         root = view.rootObject()
         return view, root, backend, self.qml_caller(root)
+
+    def emitter(self, backend):
+        return backend.progress.emit
 
     @functools.cached_property
     def model_classes(self):

@@ -39,6 +39,7 @@ ROWS = [
     ("binding_follow", "a QML binding follows a Python property Python changes, per change", "µs", 1e6, None, None),
     ("qml_calls_slot", "QML calls a Python slot returning an int, per call", "µs", 1e6, None, None),
     ("qml_writes_property", "QML writes a Python property, per write", "µs", 1e6, None, None),
+    ("worker_signal", "a Python worker thread emits a signal to a QML handler, per emission", "µs", 1e6, None, None),
     ("list_build", "`ListModel` of 1,000,000 dict rows (peers: a Python `QAbstractListModel`): build", "ms", 1e3,
      None, None),
     ("list_first_screen", "a `ListView` over it: from setting the source to the first frame shown", "ms", 1e3, None,

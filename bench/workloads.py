@@ -207,6 +207,8 @@ def streaming(backend):
 
 BACKEND_QML = """Item {
     property int seen: backend.count
+    property int heard: 0
+    Connections { target: backend; function onProgress(n) { heard = n } }
     function callMany(n) { var s = 0; for (var i = 0; i < n; ++i) s += backend.twice(i); return s }
     function writeMany(n) { for (var i = 1; i <= n; ++i) backend.count = i; return backend.count }
 }
@@ -215,7 +217,8 @@ BACKEND_QML = """Item {
 
 def python_backend(backend):
     """QML using a Python object: a binding following its property as Python changes it, QML
-    calling its slot, QML writing its property; each per operation."""
+    calling its slot, QML writing its property, a worker thread emitting its signal to a QML handler;
+    each per operation."""
     view, root, obj, call = backend.backend_scene(write_qml(BACKEND_QML))
     count = 1000 if QUICK else 20000
     namespace = backend.namespace(root)
@@ -236,10 +239,36 @@ def python_backend(backend):
     def check_writes(result):
         expect((result, obj.count, eval(backend.read_seen, namespace)), (count, count, count),
                "the property QML wrote, read back by QML, Python and the binding")
+
+    emitted = [0]
+
+    def from_worker():
+        first, emitted[0] = emitted[0] + 1, emitted[0] + count
+
+        def work():
+            emit = backend.emitter(obj)
+            for n in range(first, emitted[0] + 1):
+                emit(n)
+
+        def quit_when_heard():
+            if eval(backend.read_heard, namespace) == emitted[0]:
+                backend.app.quit()
+            else:
+                backend.single_shot(1, quit_when_heard)
+        worker = threading.Thread(target=work)
+        worker.start()
+        backend.single_shot(1, quit_when_heard)
+        backend.exec()
+        worker.join()
+        return eval(backend.read_heard, namespace)
+
+    def heard(last):
+        expect(last, emitted[0], "the last emission the QML handler heard")
     return {
         "binding_follow": per_call(follow, repeat=5, check=followed) / count,
         "qml_calls_slot": per_call(lambda: call("callMany", count), repeat=5, check=check_calls) / count,
         "qml_writes_property": per_call(lambda: call("writeMany", count), repeat=5, check=check_writes) / count,
+        "worker_signal": per_call(from_worker, repeat=5, check=heard) / count,
     }
 
 

@@ -31,7 +31,7 @@ using QtArguments = std::array<QGenericArgument, 10>;
 
 // Converts the arguments into values, which the arguments Qt passes point into.
 void convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs, Values &values,
-                      QtArguments &arguments)
+                      QtArguments &arguments, Qt::ConnectionType connection)
 {
     if (kwargs && kwargs.size())
         throw std::invalid_argument("Keyword arguments not supported.");
@@ -47,8 +47,10 @@ void convertArguments(const QMetaMethod &method, const py::args &args, const py:
         values.append(qtValueStorage(type));
         void *address = qtValueAddress(values.last(), type);
         pythonToQtValue(type, args[i], address);
+        // A direct call reads only the addresses; a queued one copies each value by its type's name.
+        const char *name = connection == Qt::QueuedConnection ? QMetaType::typeName(type) : "QVariant";
         if (i < int(arguments.size()))
-            arguments[size_t(i)] = QGenericArgument("QVariant", address);
+            arguments[size_t(i)] = QGenericArgument(name, address);
     }
 }
 
@@ -61,7 +63,8 @@ std::string declaration(const QMetaMethod &method)
 
 } // namespace
 
-py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
+py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs,
+                          Qt::ConnectionType connection)
 {
     auto note = [&] {
         return (method.methodType() == QMetaMethod::Signal ? "while emitting " : "while calling ") + declaration(method)
@@ -69,7 +72,7 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
     };
     Values values;
     QtArguments arguments;
-    withNote([&] { convertArguments(method, args, kwargs, values, arguments); }, note);
+    withNote([&] { convertArguments(method, args, kwargs, values, arguments, connection); }, note);
     // Qt runs the method only when the return slot's type name is the declared one: the slot is a
     // value of that type. A type Qt does not know has no value to receive the result in.
     const int returnType = method.returnType();
@@ -80,7 +83,7 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
         returnSlot = QGenericReturnArgument(method.typeName(), qtValueAddress(result, returnType));
     // Errors of the Python code the method runs (signal handlers) reach the caller unchanged.
     CallbackErrors errors;
-    const bool called = method.invoke(object, Qt::DirectConnection, returnSlot, arguments[0], arguments[1],
+    const bool called = method.invoke(object, connection, returnSlot, arguments[0], arguments[1],
                                       arguments[2], arguments[3], arguments[4], arguments[5], arguments[6],
                                       arguments[7], arguments[8], arguments[9]);
     errors.rethrow();

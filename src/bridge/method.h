@@ -17,7 +17,10 @@ struct Method {
 };
 
 bool argumentsMatch(const QMetaMethod &method, const py::args &args);
-py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs);
+// Calls the method with the arguments converted on the calling thread. Queued, the call runs on the
+// object's thread once control is back in its event loop, with copies of the converted values.
+py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs,
+                          Qt::ConnectionType connection = Qt::DirectConnection);
 
 // The object behind a Method or Signal, alive and on the calling thread, or RuntimeError.
 QObject *liveTarget(const QPointer<QObject> &object, const char *className);

@@ -7,6 +7,8 @@
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 
+#include <QThread>
+
 #include <string>
 
 namespace vela {
@@ -29,22 +31,37 @@ Use<Declaration> use(PyObject *descriptor, PyObject *instance)
     const ObjectClass *owner = declaration.owner;
     if (!owner)
         throw py::type_error(std::string("this ") + Declaration::kind + " belongs to no vela.Object class");
-    QObject *object = isWrapper(instance) ? liveObject(instance) : nullptr;
-    auto *pythonObject = dynamic_cast<PythonObject *>(object);
+    PythonObject *pythonObject = isWrapper(instance) ? PythonObject::of(instance) : nullptr;
     if (!pythonObject || !pythonObject->objectClass().derivesFrom(*owner))
         throw py::type_error("a member of " + owner->className.toStdString() + " used on " + typeName(instance));
     return {declaration, *pythonObject};
 }
 
+// A signal of an instance seen from another thread than its object's: calling it emits it, on the
+// object's thread; connecting belongs to the object's thread.
+struct QueuedSignal {
+    py::object descriptor;
+    py::object instance; // its wrapper: while the interpreter lock is held, it keeps the object
+
+    void emit(const py::args &args, const py::kwargs &kwargs) const
+    {
+        const Use<SignalDeclaration> used = use<SignalDeclaration>(descriptor.ptr(), instance.ptr());
+        used.object.emitFromPython(used.object.objectClass().methods[size_t(used.declaration.index)], args, kwargs);
+    }
+};
+
 // What a declaration gives on an instance: the property's value, the bound signal.
-py::object member(const PropertyDeclaration &property, PythonObject &object)
+py::object member(const Use<PropertyDeclaration> &used, PyObject *, PyObject *)
 {
-    return object.readProperty(property.index);
+    return used.object.readProperty(used.declaration.index);
 }
 
-py::object member(const SignalDeclaration &signal, PythonObject &object)
+py::object member(const Use<SignalDeclaration> &used, PyObject *descriptor, PyObject *instance)
 {
-    const int index = object.objectClass().methods[size_t(signal.index)].absoluteIndex;
+    PythonObject &object = used.object;
+    if (object.thread() != QThread::currentThread())
+        return py::cast(QueuedSignal{py::reinterpret_borrow<py::object>(descriptor), py::reinterpret_borrow<py::object>(instance)});
+    const int index = object.objectClass().methods[size_t(used.declaration.index)].absoluteIndex;
     return py::cast(Signal{&object, object.metaObject()->method(index)});
 }
 
@@ -57,8 +74,7 @@ PyObject *descrGet(PyObject *self, PyObject *instance, PyObject *)
         return self;
     }
     try {
-        const Use<Declaration> used = use<Declaration>(self, instance);
-        return member(used.declaration, used.object).release().ptr();
+        return member(use<Declaration>(self, instance), self, instance).release().ptr();
     } catch (...) {
         raiseAsPythonError();
         return nullptr;
@@ -103,6 +119,14 @@ void registerDescriptors(py::module_ &module)
             resolveType(type);
         return SignalDeclaration{types, arguments};
     }), py::kw_only(), py::arg("arguments") = py::none());
+
+    const auto refuse = [](const QueuedSignal &, const py::args &, const py::kwargs &) {
+        throw std::runtime_error("Signal: connect and disconnect on the thread of its object");
+    };
+    py::class_<QueuedSignal>(module, "QueuedSignal", "A signal of a vela.Object on another thread: calling it emits it there.")
+        .def("__call__", &QueuedSignal::emit)
+        .def("connect", refuse)
+        .def("disconnect", refuse);
 }
 
 } // namespace vela

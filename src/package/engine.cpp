@@ -14,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
+#include <QThread>
 
 #include <map>
 #include <memory>
@@ -205,6 +206,9 @@ void registerEngine(py::module_ &module)
         .def(py::init([] {
             if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
                 throw std::runtime_error("Engine: create the QGuiApplication first");
+            // Qt would give it the calling thread, which runs no event loop for it.
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                throw std::runtime_error("Engine: create it on the application's thread");
             return ObjectPtr<QQmlApplicationEngine>::owning(new QQmlApplicationEngine);
         }))
         .def("load", load, py::arg("source"))

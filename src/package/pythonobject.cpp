@@ -1,6 +1,7 @@
 #include "package/pythonobject.h"
 
 #include "bridge/casters.h"
+#include "bridge/method.h"
 #include "bridge/wrappers.h"
 #include "convert/errors.h"
 #include "convert/internals.h"
@@ -13,6 +14,7 @@
 
 #include <QJSEngine>
 #include <QScopeGuard>
+#include <QThread>
 #include <QVarLengthArray>
 
 #include <cstring>
@@ -81,7 +83,8 @@ PythonObject::PythonObject(const ObjectClass &objectClass)
             if (property.type.kind == MemberType::Any || property.type.kind == MemberType::Object)
                 held_.push_back(std::make_unique<HeldReference>(this, pythonValues_[i]));
             if (property.type.kind == MemberType::Any) {
-                storeAny(i, property.initialFor());
+                py::object initial = property.initialFor();
+                storeAny(i, jsVariantToKeep(initial), initial);
                 holdsValues = true;
             } else if (property.type.kind == MemberType::Object) {
                 pythonValues_[i] = Carried(property.initialFor());
@@ -98,7 +101,32 @@ PythonObject::PythonObject(const ObjectClass &objectClass)
     });
 }
 
-PythonObject::~PythonObject() = default;
+PythonObject::~PythonObject()
+{
+    withInterpreter([this] { destroying_ = true; });
+}
+
+PythonObject *PythonObject::of(py::handle wrapper)
+{
+    const auto *holder = internals::holderOf<ObjectPtrBase>(wrapper.ptr());
+    QObject *object = holder ? holder->object() : nullptr;
+    if (!object || object->thread() == QThread::currentThread() || !py::isinstance<PythonObject>(wrapper))
+        return dynamic_cast<PythonObject *>(liveObject(wrapper));
+    // Its own thread may be destroying it meanwhile. The interpreter lock the caller holds keeps it
+    // in memory, as Qt's destruction of an object with a wrapper takes the lock to forget the
+    // wrapper (objectptr.cpp), and keeps its members, as the destructor takes the lock to set
+    // destroying_ before any of them goes.
+    auto *pythonObject = static_cast<PythonObject *>(object);
+    if (pythonObject->destroying_)
+        throw std::runtime_error(std::string(py::str(py::type::handle_of(wrapper).attr("__name__")))
+                                 + ": the Qt object has been deleted");
+    return pythonObject;
+}
+
+bool PythonObject::onOwnThread() const
+{
+    return thread() == QThread::currentThread();
+}
 
 const QMetaObject *PythonObject::metaObject() const
 {
@@ -178,75 +206,130 @@ py::object PythonObject::pythonSelf()
 py::object PythonObject::readProperty(int index) const
 {
     const PropertySpec &property = class_.properties[size_t(index)];
+    const size_t i = size_t(index);
+    // Python values are read under the interpreter lock, which their writers hold too.
+    std::unique_lock<std::mutex> shared(sharedValues_, std::defer_lock);
+    if (!onOwnThread())
+        shared.lock();
     switch (property.type.kind) {
-    case MemberType::Value:
-        return toPython(property.type.typeId, values_[size_t(index)]);
+    case MemberType::Value: {
+        const QVariant value = values_[i];
+        if (shared)
+            shared.unlock();
+        return toPython(property.type.typeId, value);
+    }
     case MemberType::Object:
-        if (!objects_[size_t(index)])
+        if (!objects_[i])
             return py::none();
-        return pythonValues_[size_t(index)].get();
+        return pythonValues_[i].get();
     case MemberType::Any:
         // The value as it was written, unless an object in it was deleted since.
-        if (keepsObjects_[size_t(index)] && lostKeptObject(values_[size_t(index)]))
-            return toPython(values_[size_t(index)].userType(), values_[size_t(index)]);
-        return pythonValues_[size_t(index)].get();
+        if (keepsObjects_[i] && lostKeptObject(values_[i]))
+            return toPython(values_[i].userType(), values_[i]);
+        return pythonValues_[i].get();
     default:
-        return pythonValues_[size_t(index)].get();
+        return pythonValues_[i].get();
     }
 }
 
 void PythonObject::writeProperty(int index, py::handle value)
 {
-    const PropertySpec &property = class_.properties[size_t(index)];
-    const size_t i = size_t(index);
-    withNote([&] {
-        switch (property.type.kind) {
-        case MemberType::Value: {
-            QVariant converted = toVariant(property.type.typeId, value);
-            if (converted == values_[i])
-                return;
-            values_[i] = std::move(converted);
-            break;
-        }
-        case MemberType::Any: {
-            const int equal = PyObject_RichCompareBool(pythonValues_[i].ref().ptr(), value.ptr(), Py_EQ);
-            if (equal < 0)
-                PyErr_Clear(); // values that cannot be compared count as changed
-            if (equal == 1 && Py_TYPE(pythonValues_[i].ref().ptr()) == Py_TYPE(value.ptr()))
-                return;
-            storeAny(i, py::reinterpret_borrow<py::object>(value));
-            break;
-        }
-        case MemberType::Object: {
-            QObject *object = nullptr;
-            if (!value.is_none()) {
-                if (!py::isinstance(value, property.type.objectClass))
-                    throw py::type_error("expected " + std::string(py::str(property.type.objectClass.attr("__name__")))
-                                         + " or None");
-                object = liveObject(value);
-            }
-            if (object == objects_[i] && value.is(pythonValues_[i].ref()))
-                return;
-            objects_[i] = object;
-            values_[i] = QVariant(property.type.typeId, &object);
-            pythonValues_[i] = Carried(py::reinterpret_borrow<py::object>(value));
-            break;
-        }
-        case MemberType::None:
-            return;
-        }
-        CallbackErrors errors;
-        notify(property);
-        errors.rethrow();
-    }, [&] {
-        return "while writing property '" + property.name.toStdString() + "' (" + property.type.typeName.toStdString()
-            + ") of " + describeObject(*this) + ": got " + typeName(value);
-    });
+    if (!onOwnThread())
+        return postWrite(index, value);
+    withNote([&] { applyWrite(index, convertWrite(class_.properties[size_t(index)], value), value); },
+             [&] { return writeNote(index, value); });
 }
 
-void PythonObject::storeAny(size_t index, py::object value)
+std::string PythonObject::writeNote(int index, py::handle value) const
 {
-    values_[index] = jsVariantToKeep(value);
+    const PropertySpec &property = class_.properties[size_t(index)];
+    return "while writing property '" + property.name.toStdString() + "' (" + property.type.typeName.toStdString()
+        + ") of " + describeObject(*this) + ": got " + typeName(value);
+}
+
+QVariant PythonObject::convertWrite(const PropertySpec &property, py::handle value) const
+{
+    switch (property.type.kind) {
+    case MemberType::Value:
+        return toVariant(property.type.typeId, value);
+    case MemberType::Any:
+        return jsVariantToKeep(value);
+    case MemberType::Object:
+        if (!value.is_none() && !py::isinstance(value, property.type.objectClass))
+            throw py::type_error("expected " + std::string(py::str(property.type.objectClass.attr("__name__"))) + " or None");
+        return {};
+    case MemberType::None:
+        break;
+    }
+    return {};
+}
+
+void PythonObject::applyWrite(int index, QVariant converted, py::handle value)
+{
+    const PropertySpec &property = class_.properties[size_t(index)];
+    const size_t i = size_t(index);
+    switch (property.type.kind) {
+    case MemberType::Value: {
+        if (converted == values_[i])
+            return;
+        const std::lock_guard<std::mutex> shared(sharedValues_);
+        values_[i] = std::move(converted);
+        break;
+    }
+    case MemberType::Any: {
+        const int equal = PyObject_RichCompareBool(pythonValues_[i].ref().ptr(), value.ptr(), Py_EQ);
+        if (equal < 0)
+            PyErr_Clear(); // values that cannot be compared count as changed
+        if (equal == 1 && Py_TYPE(pythonValues_[i].ref().ptr()) == Py_TYPE(value.ptr()))
+            return;
+        storeAny(i, std::move(converted), py::reinterpret_borrow<py::object>(value));
+        break;
+    }
+    case MemberType::Object: {
+        QObject *object = value.is_none() ? nullptr : liveObject(value);
+        if (object == objects_[i] && value.is(pythonValues_[i].ref()))
+            return;
+        {
+            const std::lock_guard<std::mutex> shared(sharedValues_);
+            objects_[i] = object;
+            values_[i] = QVariant(property.type.typeId, &object);
+        }
+        pythonValues_[i] = Carried(py::reinterpret_borrow<py::object>(value));
+        break;
+    }
+    case MemberType::None:
+        return;
+    }
+    CallbackErrors errors;
+    notify(property);
+    errors.rethrow();
+}
+
+void PythonObject::postWrite(int index, py::handle value)
+{
+    QVariant converted = withNote([&] { return convertWrite(class_.properties[size_t(index)], value); },
+                                  [&] { return writeNote(index, value); });
+    // Posted to this object, after the writes and emissions posted before: Qt drops it with the
+    // object. Its errors go where those of every call from the event loop go.
+    QMetaObject::invokeMethod(this, [this, index, converted = std::move(converted),
+                                     written = Carried(py::reinterpret_borrow<py::object>(value))]() mutable {
+        callFromQt([&] {
+            const py::object value = written.get();
+            written.reset(); // here, holding the interpreter lock, rather than where Qt deletes the call
+            withNote([&] { applyWrite(index, std::move(converted), value); }, [&] { return writeNote(index, value); });
+        });
+    }, Qt::QueuedConnection);
+}
+
+void PythonObject::emitFromPython(const MethodSpec &signal, const py::args &args, const py::kwargs &kwargs)
+{
+    callMetaMethod(this, class_.meta->method(signal.absoluteIndex), args, kwargs,
+                   onOwnThread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+void PythonObject::storeAny(size_t index, QVariant stored, py::object value)
+{
+    values_[index] = std::move(stored);
     keepsObjects_[index] = keepsObjects(values_[index]);
     pythonValues_[index] = Carried(std::move(value));
 }
@@ -289,6 +372,7 @@ void PythonObject::writeFromQt(int index, const void *source)
         QVariant value(property.type.typeId, source);
         if (value == values_[i])
             return;
+        const std::lock_guard<std::mutex> shared(sharedValues_);
         values_[i] = std::move(value);
         break;
     }
@@ -303,6 +387,7 @@ void PythonObject::writeFromQt(int index, const void *source)
         });
         if (!converted)
             return;
+        const std::lock_guard<std::mutex> shared(sharedValues_);
         objects_[i] = object;
         values_[i] = QVariant(property.type.typeId, &object);
         break;
@@ -317,7 +402,7 @@ void PythonObject::writeFromQt(int index, const void *source)
                 PyErr_Clear();
             if (equal == 1 && Py_TYPE(pythonValues_[i].ref().ptr()) == Py_TYPE(value.ptr()))
                 return;
-            storeAny(i, std::move(value));
+            storeAny(i, jsVariantToKeep(value), value);
             changed = true;
         });
         if (!changed)

@@ -11,6 +11,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace vela {
@@ -33,15 +35,30 @@ public:
     // An instance that QML made keeps its Python object for as long as it lives.
     void keepPythonSelf(py::object self);
 
-    // From Python: the descriptors of vela.Property.
+    // The object behind a wrapper, on any thread while the caller holds the interpreter lock; null
+    // for an object of another class. RuntimeError as liveObject raises it, except for another
+    // thread: Python threads may use a vela.Object's properties and signals.
+    static PythonObject *of(py::handle wrapper);
+
+    // From Python, on any thread: the descriptors of vela.Property and vela.Signal. From another
+    // thread, a write or an emission is converted there and applied on this object's thread, in the
+    // order made; a read sees a value written whole.
     py::object readProperty(int index) const;
     void writeProperty(int index, py::handle value);
+    void emitFromPython(const MethodSpec &signal, const py::args &args, const py::kwargs &kwargs);
 
 private:
+    bool onOwnThread() const;
+    // What a write stores, converted on the writing thread: the Qt value of a Value or Any property
+    // (an Object property's object is looked up as it is applied, on this object's thread).
+    QVariant convertWrite(const PropertySpec &property, py::handle value) const;
+    void applyWrite(int index, QVariant converted, py::handle value);
+    void postWrite(int index, py::handle value);
+    std::string writeNote(int index, py::handle value) const;
     // The Python object of this object, or RuntimeError when it is gone.
     py::object pythonSelf();
     // Stores a value of an Any property: as QML reads it (jsVariantToKeep) and as Python gave it.
-    void storeAny(size_t index, py::object value);
+    void storeAny(size_t index, QVariant stored, py::object value);
     void readForQt(int index, void *target);
     void writeFromQt(int index, const void *source);
     void invoke(int index, void **argv);
@@ -55,6 +72,12 @@ private:
     std::vector<Carried> pythonValues_;    // what Python reads, for Any and Object properties
     std::vector<std::unique_ptr<HeldReference>> held_;
     std::vector<QPointer<QObject>> objects_; // for Object properties: the object, while it lives
+    // Other threads read values_ and objects_ of Value and Object properties under this lock, which
+    // this object's thread takes only to write them: its own reads, QML's, stay free of it.
+    mutable std::mutex sharedValues_;
+    // Set, with the interpreter lock held, as the destruction starts: from then on other threads
+    // find the object deleted (see of()).
+    bool destroying_ = false;
     Carried self_;
     std::unique_ptr<HeldReference> selfHeld_;
 };

@@ -163,7 +163,7 @@ PROGRAMS = [
         errors = []
         def other():
             try:
-                b.count = 2
+                b.objectName = "b"  # its vela.Property members alone may be used there
             except RuntimeError as e:
                 errors.append(str(e))
         t = threading.Thread(target=other); t.start(); t.join()
