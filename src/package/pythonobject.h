@@ -37,6 +37,9 @@ public:
     py::object readProperty(int index) const;
     void writeProperty(int index, py::handle value);
 
+    // Emits the property's notify signal.
+    void notify(const PropertySpec &property);
+
 private:
     // The Python object of this object, or RuntimeError when it is gone.
     py::object pythonSelf();
@@ -45,7 +48,9 @@ private:
     void invoke(int index, void **argv);
     void callSlot(const MethodSpec &method, void **argv);
     void emitSignal(const MethodSpec &method, void **argv);
-    void notify(const PropertySpec &property);
+    void readGetterForQt(int index, void *target);
+    bool changedBySetterFromQt(int index, const void *source);
+    void announceQmlWrite(const PropertySpec &property);
 
     const ObjectClass &class_;
     std::vector<QVariant> values_;         // what Qt reads
