@@ -33,12 +33,25 @@ for _ in range({count}):
 {check}
 """
 
+PYTHON_PROPERTY = """
+import tempfile, vela
+class Backend(vela.Object):
+    count = vela.Property(int, 7)
+engine = vela.Engine()
+engine.context["backend"] = Backend()
+with tempfile.NamedTemporaryFile("w", suffix=".qml", delete=False) as qml:
+    qml.write("import QtQml 2.15\\nQtObject { function read() { var s = 0; for (var i = 0; i < 10; ++i) s += backend.count; return s } }\\n")
+reader = engine.load(qml.name)
+"""
+
 OPERATIONS = {
     "read_int": ("", "root.count", "assert root.count == 7"),
     "write_int": ("", "root.count = 5", "assert root.count == 5"),
     "call_add": ("", "root.add(1, 2)", "assert root.add(1, 2) == 3"),
     # ping(i) from Python: the emission runs QML's ping and delivers to the connected callable.
     "signal_delivery": ("", "root.ping(1)", "assert len(delivered) == {count}"),
+    # QML reads a plain vela.Property ten times in a function Python calls once.
+    "qml_reads_property": (PYTHON_PROPERTY, "reader.read()", "assert reader.read() == 70"),
 }
 
 # A peer runs its backend's statement in the namespace its backend makes, as the side-by-side

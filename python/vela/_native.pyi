@@ -13,10 +13,13 @@ class QmlError(Exception):
     """Each error as file:line:column: message."""
 
 class Property:
-    """A Qt property of a vela.Object subclass, with a notify signal <name>Changed. Types: int, float,
-    bool, str, object (lists and dicts reach QML as arrays and objects), a Qt value type by name
-    ("QPointF", "QColor", ...) or a vela.Object subclass."""
-    def __init__(self, type: Any, default: Any = ..., *, readonly: bool = False) -> None: ...
+    """A Qt property of a vela.Object subclass, with a notify signal <name>Changed, or the signal
+    notify names. Types: int, float, bool, str, object (lists and dicts reach QML as arrays and
+    objects), a Qt value type by name ("QPointF", "QColor", ...) or a vela.Object subclass. As a
+    decorator, @vela.Property(type) makes the method its getter and @name.setter another its setter."""
+    def __init__(self, type: Any, default: Any = ..., *, readonly: bool = False, notify: str | None = None) -> None: ...
+    def __call__(self, getter: Callable[[Any], Any]) -> Property: ...
+    def setter(self, setter: Callable[[Any, Any], None]) -> Property: ...
     @overload
     def __get__(self, instance: None, owner: type) -> Property: ...
     @overload
@@ -64,6 +67,8 @@ class Engine(vela_.QQmlEngine):
     def load(self, source: str | PathLike[str] | Any) -> vela_.QObject:
         """Loads a QML file or URL and answers the root object it made; QmlError when it fails."""
     def root_objects(self) -> list[vela_.QObject]: ...
+    def grab_window(self, index: int = 0) -> numpy.ndarray[Any, numpy.dtype[numpy.uint8]]:
+        """The content of the window root_objects()[index] as QQuickView.grab_window answers it."""
     @property
     def context(self) -> Context: ...
 

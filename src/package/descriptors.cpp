@@ -4,6 +4,7 @@
 #include "bridge/signal.h"
 #include "convert/errors.h"
 #include "convert/internals.h"
+#include "package/accessors.h"
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 
@@ -51,8 +52,10 @@ struct QueuedSignal {
 };
 
 // What a declaration gives on an instance: the property's value, the bound signal.
-py::object member(const Use<PropertyDeclaration> &used, PyObject *, PyObject *)
+py::object member(const Use<PropertyDeclaration> &used, PyObject *, PyObject *instance)
 {
+    if (used.declaration.getter)
+        return getterValue(used.object, used.declaration.index, instance);
     return used.object.readProperty(used.declaration.index);
 }
 
@@ -88,12 +91,26 @@ int propertyDescrSet(PyObject *self, PyObject *instance, PyObject *value)
         if (!value)
             throw py::attribute_error("a Qt property cannot be deleted");
         const Use<PropertyDeclaration> used = use<PropertyDeclaration>(self, instance);
-        used.object.writeProperty(used.declaration.index, value);
+        if (!used.declaration.getter)
+            used.object.writeProperty(used.declaration.index, value);
+        else if (used.object.thread() == QThread::currentThread())
+            writeThroughSetter(used.object, used.declaration.index, instance, value);
+        else
+            postThroughSetter(used.object, used.declaration.index, instance, value);
         return 0;
     } catch (...) {
         raiseAsPythonError();
         return -1;
     }
+}
+
+// A declaration given a getter or a setter: its class body is still running.
+PropertyDeclaration &unboundForAccessor(py::handle self, const char *accessor)
+{
+    auto &declaration = self.cast<PropertyDeclaration &>();
+    if (declaration.owner)
+        throw py::type_error(std::string("vela.Property: a ") + accessor + " is given in the class body, before the class is made");
+    return declaration;
 }
 
 } // namespace
@@ -105,10 +122,36 @@ void registerDescriptors(py::module_ &module)
                                                  type->ht_type.tp_descr_get = descrGet<PropertyDeclaration>;
                                                  type->ht_type.tp_descr_set = propertyDescrSet;
                                              }));
-    property.def(py::init([](py::object type, py::object initial, bool readonly) {
+    property.def(py::init([](py::object type, py::object initial, bool readonly, py::object notify) {
         resolveType(type); // unknown types fail where they are declared
-        return PropertyDeclaration{type, initial.is(py::ellipsis()) ? py::object() : initial, readonly};
-    }), py::arg("type"), py::arg("default") = py::ellipsis(), py::kw_only(), py::arg("readonly") = false);
+        if (!notify.is_none() && !PyUnicode_Check(notify.ptr()))
+            throw py::type_error("vela.Property: notify is the name of a vela.Signal of the class, got " + typeName(notify));
+        return PropertyDeclaration{type, initial.is(py::ellipsis()) ? py::object() : initial, readonly, notify};
+    }), py::arg("type"), py::arg("default") = py::ellipsis(), py::kw_only(), py::arg("readonly") = false,
+       py::arg("notify") = py::none());
+    // The decorator form: @vela.Property(type) on the getter, @name.setter on the setter.
+    property.def("__call__", [](py::object self, py::function getter) {
+        PropertyDeclaration &declaration = unboundForAccessor(self, "getter");
+        if (declaration.getter)
+            throw py::type_error("vela.Property: this property has a getter already");
+        if (declaration.initial)
+            throw py::type_error("vela.Property: a property with a getter takes no default, the getter gives its value");
+        declaration.getter = getter;
+        return self;
+    }, py::arg("getter"));
+    property.def("setter", [](py::object self, py::function setter) {
+        PropertyDeclaration &declaration = unboundForAccessor(self, "setter");
+        if (!declaration.getter)
+            throw py::type_error("vela.Property.setter: the property has no getter; declare it with @vela.Property(type) first");
+        if (declaration.readonly)
+            throw py::type_error("vela.Property.setter: a readonly property takes no setter");
+        const py::object name = declaration.getter.attr("__name__"), given = setter.attr("__name__");
+        if (!given.equal(name))
+            throw py::type_error("vela.Property.setter: name the setter " + std::string(py::str(name))
+                                 + ", as its getter, not " + std::string(py::str(given)));
+        declaration.setter = setter;
+        return self;
+    }, py::arg("setter"));
 
     py::class_<SignalDeclaration> signal(module, "Signal", "A Qt signal of a vela.Object subclass.",
                                          py::custom_type_setup([](PyHeapTypeObject *type) {

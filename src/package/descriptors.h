@@ -13,6 +13,9 @@ struct PropertyDeclaration {
     py::object type;
     py::object initial; // null when the declaration gives none
     bool readonly = false;
+    py::object notify; // the name of a signal of the class, or None for a <name>Changed made for it
+    py::object getter{}; // with the decorator form; null for a stored value
+    py::object setter{}; // null without one
     const ObjectClass *owner = nullptr;
     int index = -1; // into ObjectClass::properties
 };

@@ -2,10 +2,12 @@
 
 #include "bridge/casters.h"
 #include "bridge/heldreferences.h"
+#include "bridge/wrappers.h"
 #include "convert/errors.h"
 #include "convert/jsvalues.h"
 #include "convert/topython.h"
 #include "convert/variant.h"
+#include "convert/windowimage.h"
 #include "lifetime/lifetime.h"
 
 #include <QFileInfo>
@@ -14,10 +16,12 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
+#include <QQuickWindow>
 #include <QThread>
 
 #include <map>
 #include <memory>
+#include <string>
 
 namespace vela {
 
@@ -169,6 +173,21 @@ py::object load(QQmlApplicationEngine &engine, py::handle source)
     raiseQmlError("failed to load " + url.toString().toStdString(), list);
 }
 
+// The content of the window that root object index is, as QQuickView.grab_window answers it.
+py::object grabWindow(QQmlApplicationEngine &engine, int index)
+{
+    const QList<QObject *> roots = engine.rootObjects();
+    const int at = index < 0 ? index + roots.size() : index;
+    if (at < 0 || at >= roots.size())
+        throw py::index_error("Engine.grab_window: no root object " + std::to_string(index) + " among "
+                              + std::to_string(roots.size()));
+    auto *window = qobject_cast<QQuickWindow *>(roots[at]);
+    if (!window)
+        throw py::type_error("Engine.grab_window: root object " + std::to_string(index) + " is no window but a "
+                             + describeObject(*roots[at]));
+    return arrayFromWindow(*window, "Engine");
+}
+
 } // namespace
 
 void registerEngine(py::module_ &module)
@@ -218,6 +237,7 @@ void registerEngine(py::module_ &module)
                 list.append(objectToPython(root));
             return list;
         })
+        .def("grab_window", grabWindow, py::arg("index") = 0)
         .def_property_readonly("context", [](QQmlApplicationEngine &engine) { return Context{&engine}; });
 }
 

@@ -147,6 +147,7 @@ private:
     void addSignals();
     void addNotifySignals();
     void addSlots();
+    int namedNotifySignal(const py::str &property, const py::str &signal) const;
     void addProperties();
     void buildMeta();
     void bindDeclarations();
@@ -232,6 +233,8 @@ void ClassDefinition::addNotifySignals()
 {
     for (auto &[name, declaration] : body_.properties) {
         requireUnbound(*declaration, name);
+        if (!declaration->notify.is_none())
+            continue;
         MethodSpec notify;
         notify.name = QByteArray::fromStdString(name) + "Changed";
         notify.isSignal = true;
@@ -259,20 +262,37 @@ void ClassDefinition::addSlots()
     }
 }
 
+// The index among the class's own signals of the one a property names as its notify signal.
+int ClassDefinition::namedNotifySignal(const py::str &property, const py::str &signal) const
+{
+    const auto &declared = body_.signalDeclarations;
+    for (size_t i = 0; i < declared.size(); ++i) {
+        if (!declared[i].first.equal(signal))
+            continue;
+        if (declared[i].second->types.size())
+            throw py::type_error(where(property) + ": its notify signal " + std::string(signal) + " takes no arguments");
+        return int(i);
+    }
+    throw py::type_error(where(property) + ": notify names no vela.Signal of this class: " + std::string(signal));
+}
+
 void ClassDefinition::addProperties()
 {
-    // The notify signals follow the class's own signals.
-    int notifySignal = int(body_.signalDeclarations.size());
+    // The notify signals made for properties follow the class's own signals.
+    int madeSignal = int(body_.signalDeclarations.size());
     for (auto &[name, declaration] : body_.properties) {
+        const int notifySignal = declaration->notify.is_none() ? madeSignal++ : namedNotifySignal(name, declaration->notify);
         PropertySpec property;
         property.name = QByteArray::fromStdString(name);
-        property.readonly = declaration->readonly;
+        property.getter = declaration->getter;
+        property.setter = declaration->setter;
+        property.readonly = declaration->readonly || (property.getter && !property.setter);
         property.notifyMethod = methodBase_ + notifySignal;
         withNote([&] {
             property.type = resolveType(declaration->type);
             setInitial(property, declaration->initial);
         }, [&] { return "in the property " + where(name); });
-        description_.properties.push_back({property.name, property.type.typeName, notifySignal++, !property.readonly});
+        description_.properties.push_back({property.name, property.type.typeName, notifySignal, !property.readonly});
         class_->properties.push_back(std::move(property));
     }
 }

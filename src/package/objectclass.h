@@ -36,6 +36,8 @@ struct PropertySpec {
     QVariant initial;
     py::object initialPython;
     int notifyMethod; // index into ObjectClass::methods
+    py::object getter; // for a property Python computes (accessors.h); null for a stored value
+    py::object setter; // null for none
 
     // The Python value an instance starts with: a default that is a list, dict or set is copied
     // for each instance, which would otherwise all share and change the one object.

@@ -10,6 +10,7 @@
 #include "convert/topython.h"
 #include "convert/tovariant.h"
 #include "lifetime/lifetime.h"
+#include "package/accessors.h"
 #include "package/memberconversion.h"
 
 #include <QJSEngine>
@@ -337,6 +338,10 @@ void PythonObject::storeAny(size_t index, QVariant stored, py::object value)
 void PythonObject::readForQt(int index, void *target)
 {
     const PropertySpec &property = class_.properties[size_t(index)];
+    if (property.getter) {
+        readGetterForQt(index, target);
+        return;
+    }
     switch (property.type.kind) {
     case MemberType::Value:
         QMetaType::destruct(property.type.typeId, target);
@@ -365,6 +370,11 @@ void PythonObject::writeFromQt(int index, const void *source)
             engine->throwError(QString::fromUtf8(class_.className + '.' + property.name)
                                + QStringLiteral(": change handlers wrote the property back more than %1 levels deep")
                                      .arg(maxNestedQmlWrites));
+        return;
+    }
+    if (property.getter) {
+        if (changedBySetterFromQt(index, source))
+            announceQmlWrite(property);
         return;
     }
     switch (property.type.kind) {
@@ -412,6 +422,41 @@ void PythonObject::writeFromQt(int index, const void *source)
     case MemberType::None:
         return;
     }
+    announceQmlWrite(property);
+}
+
+// Errors of the getter and of the setter called from QML go where errors of slots go.
+void PythonObject::readGetterForQt(int index, void *target)
+{
+    const PropertySpec &property = class_.properties[size_t(index)];
+    withInterpreter([&] {
+        try {
+            CallbackScope scope;
+            const py::object answer = property.getter(pythonSelf());
+            withNote([&] { toQt(property.type, answer, target); }, [&] { return getterNote(*this, property, answer); });
+        } catch (...) {
+            reportSlotError(*this);
+        }
+    });
+}
+
+bool PythonObject::changedBySetterFromQt(int index, const void *source)
+{
+    bool changed = false;
+    withInterpreter([&] {
+        try {
+            CallbackScope scope;
+            const py::object value = fromQt(class_.properties[size_t(index)].type, const_cast<void *>(source));
+            changed = changedBySetter(*this, index, pythonSelf(), value);
+        } catch (...) {
+            reportSlotError(*this);
+        }
+    });
+    return changed;
+}
+
+void PythonObject::announceQmlWrite(const PropertySpec &property)
+{
     ++nestedQmlWrites;
     const auto announced = qScopeGuard([] { --nestedQmlWrites; });
     notify(property);

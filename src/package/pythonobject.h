@@ -47,6 +47,9 @@ public:
     void writeProperty(int index, py::handle value);
     void emitFromPython(const MethodSpec &signal, const py::args &args, const py::kwargs &kwargs);
 
+    // Emits the property's notify signal.
+    void notify(const PropertySpec &property);
+
 private:
     bool onOwnThread() const;
     // What a write stores, converted on the writing thread: the Qt value of a Value or Any property
@@ -64,7 +67,9 @@ private:
     void invoke(int index, void **argv);
     void callSlot(const MethodSpec &method, void **argv);
     void emitSignal(const MethodSpec &method, void **argv);
-    void notify(const PropertySpec &property);
+    void readGetterForQt(int index, void *target);
+    bool changedBySetterFromQt(int index, const void *source);
+    void announceQmlWrite(const PropertySpec &property);
 
     const ObjectClass &class_;
     std::vector<QVariant> values_;         // what Qt reads

@@ -2,6 +2,7 @@
 
 #include "bridge/casters.h"
 #include "convert/errors.h"
+#include "convert/windowimage.h"
 #include "quick/imageprovider.h"
 
 #include <QGuiApplication>
@@ -24,20 +25,6 @@ void addImageProvider(QQmlEngine &engine, const QString &id, py::object callable
 {
     auto provider = std::make_unique<PyQuickImageProvider>(&engine, id, std::move(callable));
     engine.addImageProvider(id, provider.release());
-}
-
-py::object grabWindow(QQuickView &view)
-{
-    // Qt's threaded render loop crashes grabbing a window that is shown but not exposed yet.
-    if (view.isVisible() && !view.isExposed())
-        throw std::runtime_error("QQuickView: a shown window can be grabbed once it is exposed");
-    QImage image;
-    {
-        // A threaded render loop grabs on its render thread, which may need the lock to paint.
-        py::gil_scoped_release release;
-        image = view.grabWindow().convertToFormat(QImage::Format_ARGB32);
-    }
-    return arrayFromImage(image);
 }
 
 // Qt aborts the process when a window is made without a GUI application, and QML objects need an
@@ -84,7 +71,7 @@ void registerQmlHosting(py::module_ &module)
         .def_property("source", &QQuickView::source, setSource)
         .def("size", [](QQuickView &view) { return view.size(); })
         .def("engine", &QQuickView::engine, reference)
-        .def("grab_window", grabWindow)
+        .def("grab_window", [](QQuickView &view) { return arrayFromWindow(view, "QQuickView"); })
         .def("errors", [](QQuickView &view) {
             QStringList errors;
             for (const QQmlError &error : view.errors())

@@ -6,7 +6,8 @@ import pytest
 
 import vela
 
-from support.process import output_lines
+from support.colours import BLUE, RED
+from support.process import output_lines, report
 
 ITEM = "import QtQuick 2.15\nItem { objectName: 'loaded' }\n"
 
@@ -194,3 +195,42 @@ PROGRAMS = [
 @pytest.mark.parametrize("code, lines", PROGRAMS)
 def test_program_prints(code, lines):
     assert output_lines(code) == lines
+
+
+GRAB = """
+    import json, tempfile, vela
+    from support.process import REPORT
+    app = vela.QGuiApplication([])
+    engine = vela.Engine()
+    for qml in ("import QtQuick 2.15\\nItem {}\\n",
+                'import QtQuick 2.15\\nimport QtQuick.Window 2.15\\n'
+                'Window { width: 64; height: 48; visible: true; color: "red"\\n'
+                '         Rectangle { x: 32; width: 32; height: 48; color: "blue" } }\\n'):
+        with tempfile.NamedTemporaryFile("w", suffix=".qml", delete=False) as file:
+            file.write(qml)
+        engine.load(file.name)
+    found = {}
+    def attempt(name, index):
+        try:
+            engine.grab_window(index)
+        except Exception as e:
+            found[name] = [type(e).__name__, str(e)]
+    attempt("unexposed", 1)
+    attempt("item", 0)
+    attempt("beyond", 2)
+    vela.QTimer.single_shot(300, app.quit)
+    app.exec()
+    image = engine.grab_window(1)
+    found.update(shape=list(image.shape), dtype=str(image.dtype), left=image[24, 16].tolist(),
+                 right=image[24, 48].tolist(), last=engine.grab_window(-1).tolist() == image.tolist())
+    print(REPORT + json.dumps(found))
+"""
+
+
+@pytest.mark.parametrize("loop", ["basic", "threaded"])
+def test_windows_an_engine_loads_are_grabbed_as_arrays(loop):
+    found = report(output_lines(GRAB, env={"QSG_RENDER_LOOP": loop}))
+    assert found.pop("unexposed") == ["RuntimeError", "Engine: a shown window can be grabbed once it is exposed"]
+    assert found.pop("item") == ["TypeError", "Engine.grab_window: root object 0 is no window but a QQuickItem"]
+    assert found.pop("beyond") == ["IndexError", "Engine.grab_window: no root object 2 among 2"]
+    assert found == {"shape": [48, 64, 4], "dtype": "uint8", "left": RED, "right": BLUE, "last": True}

@@ -109,6 +109,41 @@ def test_property_writes_from_a_worker_apply_in_order_on_the_objects_thread():
     assert found["python"] == [2000, "aaa", [2000] * 3]
 
 
+def test_setter_of_a_computed_property_written_from_a_worker_runs_on_the_objects_thread():
+    found = run_case("""
+        class Gauge(vela.Object):
+            def __init__(self):
+                super().__init__()
+                self._level = 0
+                self.calls = []
+
+            @vela.Property(int)
+            def level(self):
+                return self._level
+
+            @level.setter
+            def level(self, value):
+                self.calls.append((value, threading.get_ident() == main))
+                self._level = min(value, 50)
+
+        gauge = Gauge()
+        notified = []
+        gauge.levelChanged.connect(lambda: notified.append(gauge.level))
+
+        def work():
+            for i in range(1, 101):
+                gauge.level = i
+            job.done()
+        job.done.connect(app.quit)
+        worker = in_worker(work)
+        app.exec()
+        worker.join()
+        print("REPORT " + json.dumps({"calls": gauge.calls == [(i, True) for i in range(1, 101)],
+                                      "notified": notified, "level": gauge.level}))
+    """)
+    assert found == {"calls": True, "notified": list(range(1, 51)), "level": 50}
+
+
 def test_errors_of_posted_emissions_and_writes_go_to_the_excepthook():
     result = successful(run_python(PROLOGUE + """
 def fail(step):

@@ -1,0 +1,26 @@
+#include "convert/windowimage.h"
+
+#include "convert/image.h"
+
+#include <QQuickWindow>
+
+#include <stdexcept>
+#include <string>
+
+namespace vela {
+
+py::object arrayFromWindow(QQuickWindow &window, const char *owner)
+{
+    // Qt's threaded render loop crashes grabbing a window that is shown but not exposed yet.
+    if (window.isVisible() && !window.isExposed())
+        throw std::runtime_error(std::string(owner) + ": a shown window can be grabbed once it is exposed");
+    QImage image;
+    {
+        // A threaded render loop grabs on its render thread, which may need the lock to paint.
+        py::gil_scoped_release release;
+        image = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    }
+    return arrayFromImage(image);
+}
+
+} // namespace vela

@@ -1,0 +1,124 @@
+#include "package/accessors.h"
+
+#include "bridge/casters.h"
+#include "bridge/wrappers.h"
+#include "convert/carried.h"
+#include "convert/errors.h"
+#include "convert/topython.h"
+#include "convert/tovariant.h"
+#include "package/pythonobject.h"
+
+#include <QMetaObject>
+#include <QVariant>
+
+namespace vela {
+
+namespace {
+
+// A getter's answer, checked against the property's type; for a value type, converted too.
+struct Answer {
+    py::object value;
+    QVariant converted;
+};
+
+Answer ask(const PythonObject &object, const PropertySpec &property, py::handle self)
+{
+    Answer answer{property.getter(self), {}};
+    withNote([&] {
+        switch (property.type.kind) {
+        case MemberType::Value:
+            answer.converted = toVariant(property.type.typeId, answer.value);
+            break;
+        case MemberType::Object:
+            if (!answer.value.is_none() && !py::isinstance(answer.value, property.type.objectClass))
+                throw py::type_error("expected " + std::string(py::str(property.type.objectClass.attr("__name__"))) + " or None");
+            break;
+        case MemberType::Any:
+        case MemberType::None:
+            break;
+        }
+    }, [&] { return getterNote(object, property, answer.value); });
+    return answer;
+}
+
+// Equal answers of another type are changes, as for stored values: JavaScript tells 1 from true.
+bool same(const MemberType &type, const Answer &a, const Answer &b)
+{
+    switch (type.kind) {
+    case MemberType::Value:
+        return a.converted == b.converted;
+    case MemberType::Object:
+        return a.value.is(b.value);
+    case MemberType::Any:
+    case MemberType::None:
+        break;
+    }
+    const int equal = PyObject_RichCompareBool(a.value.ptr(), b.value.ptr(), Py_EQ);
+    if (equal < 0)
+        PyErr_Clear(); // answers that cannot be compared count as changed
+    return equal == 1 && Py_TYPE(a.value.ptr()) == Py_TYPE(b.value.ptr());
+}
+
+} // namespace
+
+py::object getterValue(const PythonObject &object, int index, py::handle self)
+{
+    const PropertySpec &property = object.objectClass().properties[size_t(index)];
+    Answer answer = ask(object, property, self);
+    if (property.type.kind == MemberType::Value)
+        return toPython(property.type.typeId, answer.converted);
+    return std::move(answer.value);
+}
+
+namespace {
+
+void requireSetter(const PythonObject &object, const PropertySpec &property)
+{
+    if (!property.setter)
+        throw py::attribute_error("property '" + property.name.toStdString() + "' of " + describeObject(object)
+                                  + " has no setter");
+}
+
+} // namespace
+
+bool changedBySetter(const PythonObject &object, int index, py::handle self, py::handle value)
+{
+    const PropertySpec &property = object.objectClass().properties[size_t(index)];
+    requireSetter(object, property);
+    const Answer before = ask(object, property, self);
+    property.setter(self, value);
+    return !same(property.type, before, ask(object, property, self));
+}
+
+void writeThroughSetter(PythonObject &object, int index, py::handle self, py::handle value)
+{
+    if (!changedBySetter(object, index, self, value))
+        return;
+    CallbackErrors errors;
+    object.notify(object.objectClass().properties[size_t(index)]);
+    errors.rethrow();
+}
+
+void postThroughSetter(PythonObject &object, int index, py::handle self, py::handle value)
+{
+    requireSetter(object, object.objectClass().properties[size_t(index)]);
+    // Posted to the object after the writes and emissions posted before; Qt drops it with the
+    // object. The references are let go of here, holding the interpreter lock, when it runs.
+    QMetaObject::invokeMethod(&object, [&object, index, self = Carried(py::reinterpret_borrow<py::object>(self)),
+                                        value = Carried(py::reinterpret_borrow<py::object>(value))]() mutable {
+        callFromQt([&] {
+            const py::object instance = self.get(), written = value.get();
+            self.reset();
+            value.reset();
+            writeThroughSetter(object, index, instance, written);
+        });
+    }, Qt::QueuedConnection);
+}
+
+std::string getterNote(const PythonObject &object, const PropertySpec &property, py::handle answer)
+{
+    return "while reading property '" + property.name.toStdString() + "' (" + property.type.typeName.toStdString()
+        + ") of " + describeObject(object) + ": its getter answered " + typeName(answer);
+}
+
+} // namespace vela
