@@ -41,7 +41,7 @@ Answer ask(const PythonObject &object, const PropertySpec &property, py::handle 
     return answer;
 }
 
-// Equal answers of another type are changes, as for stored values: JavaScript tells 1 from true.
+// Answers compare as stored values do.
 bool same(const MemberType &type, const Answer &a, const Answer &b)
 {
     switch (type.kind) {
@@ -53,10 +53,7 @@ bool same(const MemberType &type, const Answer &a, const Answer &b)
     case MemberType::None:
         break;
     }
-    const int equal = PyObject_RichCompareBool(a.value.ptr(), b.value.ptr(), Py_EQ);
-    if (equal < 0)
-        PyErr_Clear(); // answers that cannot be compared count as changed
-    return equal == 1 && Py_TYPE(a.value.ptr()) == Py_TYPE(b.value.ptr());
+    return samePythonValue(a.value, b.value);
 }
 
 } // namespace

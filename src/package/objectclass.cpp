@@ -392,4 +392,12 @@ void registerObjectClasses(py::module_ &module)
     module.def("define_class", [](py::handle cls) { defineClass(cls); });
 }
 
+bool samePythonValue(py::handle a, py::handle b)
+{
+    const int equal = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_EQ);
+    if (equal < 0)
+        PyErr_Clear();
+    return equal == 1 && Py_TYPE(a.ptr()) == Py_TYPE(b.ptr());
+}
+
 } // namespace vela

@@ -77,6 +77,10 @@ ObjectClass *classOf(py::handle type);
 // vela.Object subclass; TypeError for anything else.
 MemberType resolveType(py::handle spec);
 
+// Whether writing b where a is stored changes nothing: equal values of the same type, since
+// JavaScript tells 1 from true; values that cannot be compared count as changed.
+bool samePythonValue(py::handle a, py::handle b);
+
 // Registers a type name for values of T, such as the pointer and list types by which Qt and QML
 // find a class.
 template <class T>

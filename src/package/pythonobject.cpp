@@ -278,10 +278,7 @@ void PythonObject::applyWrite(int index, QVariant converted, py::handle value)
         break;
     }
     case MemberType::Any: {
-        const int equal = PyObject_RichCompareBool(pythonValues_[i].ref().ptr(), value.ptr(), Py_EQ);
-        if (equal < 0)
-            PyErr_Clear(); // values that cannot be compared count as changed
-        if (equal == 1 && Py_TYPE(pythonValues_[i].ref().ptr()) == Py_TYPE(value.ptr()))
+        if (samePythonValue(pythonValues_[i].ref(), value))
             return;
         storeAny(i, std::move(converted), py::reinterpret_borrow<py::object>(value));
         break;
@@ -407,10 +404,7 @@ void PythonObject::writeFromQt(int index, const void *source)
         bool changed = false;
         callFromQt([&] {
             py::object value = toPython(written.userType(), written);
-            const int equal = PyObject_RichCompareBool(pythonValues_[i].ref().ptr(), value.ptr(), Py_EQ);
-            if (equal < 0)
-                PyErr_Clear();
-            if (equal == 1 && Py_TYPE(pythonValues_[i].ref().ptr()) == Py_TYPE(value.ptr()))
+            if (samePythonValue(pythonValues_[i].ref(), value))
                 return;
             storeAny(i, jsVariantToKeep(value), value);
             changed = true;
