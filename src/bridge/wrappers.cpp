@@ -361,7 +361,12 @@ void registerWrappers(py::module_ &module)
                       [](QObject &object, QObject *parent) { object.setParent(parent); }, reference)
         // Qt would take a name only up to a zero character: such a name names no property.
         .def("property", [](QObject &object, const std::string &name) {
-            return name.find('\0') == std::string::npos ? object.property(name.c_str()) : QVariant();
+            if (name.find('\0') != std::string::npos)
+                return QVariant();
+            CallbackErrors errors; // a property Python code computes may raise
+            QVariant value = object.property(name.c_str());
+            errors.rethrow();
+            return value;
         })
         .def("set_property", [](QObject &object, const std::string &name, const QVariant &value) {
             if (name.find('\0') != std::string::npos)

@@ -2,6 +2,7 @@
 
 #include "bridge/casters.h"
 #include "bridge/method.h"
+#include "bridge/javascript.h"
 #include "bridge/wrappers.h"
 #include "convert/errors.h"
 #include "convert/internals.h"
@@ -29,14 +30,16 @@ namespace {
 // Far below the depth at which the C stack of nested QML writes runs out.
 constexpr int maxNestedQmlWrites = 100;
 
-// For the catch handler of a slot call. Called from QML, the error becomes a JavaScript Error the
-// calling code can catch, and the program goes on; otherwise it goes where every error raised in a
-// call from Qt goes.
+// For the catch handler of a slot call or a getter. Called from JavaScript, the error becomes a
+// JavaScript Error the calling code can catch, and the program goes on; otherwise (from C++, or from
+// Python through Qt) it goes where every error raised in a call from Qt goes, the Python caller's
+// error scope included.
 void reportSlotError(const QObject &object)
 {
     QJSEngine *engine = qjsEngine(&object);
     py::error_already_set error = currentAsPythonError();
-    if (!engine || error.matches(PyExc_SystemExit) || error.matches(PyExc_KeyboardInterrupt)) {
+    if (!engine || !runsJavaScript(*engine) || error.matches(PyExc_SystemExit)
+        || error.matches(PyExc_KeyboardInterrupt)) {
         error.restore();
         try {
             throw py::error_already_set();

@@ -110,11 +110,13 @@ def test_without_a_setter_the_property_is_read_only(scene, capfd):
     assert gauge.double == 0 and gauge.property("double") == 0
 
 
-def test_errors_of_the_getter_and_setter_reach_python():
-    faulty = Faulty()
+def test_errors_of_the_getter_and_setter_reach_python(scene):
+    _, faulty, root = in_scene(scene)  # in an engine, read through Qt too
     faulty.answer = LookupError("no reading")
     with pytest.raises(LookupError, match="no reading"):
         faulty.reading
+    with pytest.raises(LookupError, match="no reading"):
+        faulty.property("reading")
     faulty.answer = 1
     changes = []
     faulty.readingChanged.connect(lambda: changes.append(True))
