@@ -112,6 +112,7 @@ def test_without_a_setter_the_property_is_read_only(scene, capfd):
 
 def test_errors_of_the_getter_and_setter_reach_python(scene):
     _, faulty, root = in_scene(scene)  # in an engine, read through Qt too
+    assert root.tryRead() == "read 1"  # JavaScript has seen the object: it belongs to the engine now
     faulty.answer = LookupError("no reading")
     with pytest.raises(LookupError, match="no reading"):
         faulty.reading
