@@ -1,6 +1,13 @@
+import os
+import tempfile
+
 import pytest
 
 from support.scenes import load, unload
+
+# Qt 6 warns on stderr, which several tests read, when the runtime folder is not set; test
+# processes and the ones they start share one private folder.
+os.environ.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="vela-runtime-"))
 
 
 @pytest.fixture(scope="session", autouse=True)

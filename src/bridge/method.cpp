@@ -48,7 +48,7 @@ void convertArguments(const QMetaMethod &method, const py::args &args, const py:
         void *address = qtValueAddress(values.last(), type);
         pythonToQtValue(type, args[i], address);
         // A direct call reads only the addresses; a queued one copies each value by its type's name.
-        const char *name = connection == Qt::QueuedConnection ? QMetaType::typeName(type) : "QVariant";
+        const char *name = connection == Qt::QueuedConnection ? qt::typeName(type) : "QVariant";
         if (i < int(arguments.size()))
             arguments[size_t(i)] = QGenericArgument(name, address);
     }

@@ -5,9 +5,10 @@
 
 #include <QtGlobal>
 
-// Read as Qt 5.15 lays these classes out.
-static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(5, 16, 0),
-              "bridge/qmldata.h reads the private QQmlData of Qt 5.15");
+// Read as Qt 5.15 and Qt 6.4 lay these classes out.
+static_assert((QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(5, 16, 0))
+                  || (QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)),
+              "bridge/qmldata.h reads the private QQmlData of Qt 5.15 and Qt 6.4");
 
 #include <QtQml/private/qqmldata_p.h>
 #include <QtQml/private/qv4engine_p.h>

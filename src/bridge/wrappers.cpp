@@ -35,13 +35,30 @@ py::list signatures(const QMetaObject &meta, bool signalList)
     return list;
 }
 
-// A class's meta-object data as moc lays it out in Qt 5 (output revisions 7 and 8): the header
-// gives the number of the class's own methods and where their entries start, five ints each, the
-// first the index of the method's name among the class's strings. Names are compared there:
-// QMetaObject::method(i) would walk the class chain for every index.
-static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
-              "the meta-object data read here is that of Qt 5");
+// A class's meta-object data as moc lays it out (Qt 5.15: output revisions 7 and 8; Qt 6: 9 and
+// later): the header gives the number of the class's own methods and where their entries start,
+// five ints each in Qt 5 and six in Qt 6, the first the index of the method's name among the
+// class's strings. Names are compared there: QMetaObject::method(i) would walk the class chain for
+// every index.
+#if QT_VERSION_MAJOR == 5
 enum MocData { OwnMethodCount = 4, MethodEntries = 5, MethodEntrySize = 5 };
+
+std::string_view mocString(const QMetaObject &meta, uint index)
+{
+    const QByteArrayData &text = meta.d.stringdata[index];
+    return {static_cast<const char *>(text.data()), size_t(text.size)};
+}
+#else
+static_assert(QT_VERSION < QT_VERSION_CHECK(7, 0, 0), "the meta-object data read here is that of Qt 5 and Qt 6");
+enum MocData { OwnMethodCount = 4, MethodEntries = 5, MethodEntrySize = 6 };
+
+// Qt 6 keeps each string as its offset and length in the class's string data.
+std::string_view mocString(const QMetaObject &meta, uint index)
+{
+    const uint *entry = meta.d.stringdata + 2 * index;
+    return {reinterpret_cast<const char *>(meta.d.stringdata) + entry[0], entry[1]};
+}
+#endif
 
 // Calls found(i) for the index i, among the class's own methods, of each method called name.
 template <class Found>
@@ -50,8 +67,7 @@ void forEachMethodCalled(const QMetaObject &meta, std::string_view name, Found f
     const uint *entry = meta.d.data + meta.d.data[MethodEntries];
     const int count = int(meta.d.data[OwnMethodCount]);
     for (int i = 0; i < count; ++i, entry += MethodEntrySize) {
-        const QByteArrayData &text = meta.d.stringdata[*entry];
-        if (size_t(text.size) == name.size() && std::memcmp(text.data(), name.data(), name.size()) == 0)
+        if (mocString(meta, *entry) == name)
             found(i);
     }
 }
@@ -157,7 +173,7 @@ bool isWrittenDirectly(const QObject &object, int index, const QMetaProperty &pr
 // The note of an error raised while writing a property.
 std::string writeNote(const QObject &object, std::string_view name, int type, py::handle value)
 {
-    const char *qtType = QMetaType::typeName(type);
+    const char *qtType = qt::typeName(type);
     return "while writing property '" + std::string(name) + "' (" + (qtType ? qtType : "unknown type") + ") of "
         + describeObject(object) + ": got " + typeName(value);
 }

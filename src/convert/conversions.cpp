@@ -46,13 +46,29 @@ ValueConversion conversionOf()
     return conversion;
 }
 
+// An enumeration's values cross as the integers of its size: Qt 6 gives every enumeration a type
+// of its own, Qt 5 those registered as meta types.
+int integerTypeOfEnumeration(int typeId)
+{
+    if (!(qt::typeFlags(typeId) & QMetaType::IsEnumeration))
+        return QMetaType::UnknownType;
+    switch (QMetaType(typeId).sizeOf()) {
+    case 1: return QMetaType::SChar;
+    case 2: return QMetaType::Short;
+    case 4: return QMetaType::Int;
+    case 8: return QMetaType::LongLong;
+    default: return QMetaType::UnknownType;
+    }
+}
+
 // The table (Process::conversions) has a row for each type id it knows; families answer for the rest.
 const ValueConversion *familyConversion(const Process &state, int typeId)
 {
     for (const auto &family : state.conversionFamilies)
         if (family.first(typeId))
             return &family.second;
-    return nullptr;
+    const int integer = integerTypeOfEnumeration(typeId);
+    return integer != QMetaType::UnknownType ? &state.conversions[size_t(integer)] : nullptr;
 }
 
 // The conversions of a type id, or null when it has none. Every value that crosses asks, so the
@@ -154,7 +170,7 @@ QVariant toVariantAuto(py::handle value)
 QVariant ValueType<QObject *>::toVariant(int typeId, py::handle value)
 {
     QObject *object = objectCrossing().read(value);
-    const QMetaObject *target = typeId == QMetaType::QObjectStar ? nullptr : QMetaType::metaObjectForType(typeId);
+    const QMetaObject *target = typeId == QMetaType::QObjectStar ? nullptr : qt::metaObjectOf(typeId);
     if (object && target && !object->metaObject()->inherits(target))
         throw std::invalid_argument(std::string("Object is not a ") + target->className());
     return QVariant::fromValue(object);

@@ -5,8 +5,7 @@ namespace vela::detail {
 void storeConverted(int typeId, py::handle value, void *address)
 {
     const QVariant converted = toVariant(typeId, value);
-    QMetaType::destruct(typeId, address);
-    QMetaType::construct(typeId, address, converted.constData());
+    qt::reconstruct(typeId, address, converted.constData());
 }
 
 } // namespace vela::detail

@@ -79,7 +79,7 @@ inline py::object qtValueToPython(int typeId, const void *address)
     }
     if (py::object common = detail::commonToPython(typeId, address))
         return common;
-    return variant ? toPython(typeId, *variant) : toPython(typeId, QVariant(typeId, address));
+    return variant ? toPython(typeId, *variant) : toPython(typeId, qt::variantOf(typeId, address));
 }
 
 // Stores value, converted to type typeId, at address, which holds a value of that type; a QVariant
@@ -101,7 +101,7 @@ inline void pythonToQtValue(int typeId, py::handle value, void *address)
 inline QVariant qtValueStorage(int typeId, const void *copy = nullptr)
 {
     if (typeId != QMetaType::QVariant)
-        return QVariant(typeId, copy);
+        return qt::variantOf(typeId, copy);
     return copy ? *static_cast<const QVariant *>(copy) : QVariant();
 }
 

@@ -372,13 +372,9 @@ QVector<Point> readRows(py::handle object)
     const auto *data = static_cast<const typename Traits::E *>(PyArray_DATA(a));
     if constexpr (sizeof(Point) == Traits::k * sizeof(typename Traits::E)) {
         if (columns == Traits::k && rows > 0) { // rows lie in memory exactly as the points do
-            // One copy into storage left uninitialised: resize() would first write every point.
-            auto *storage = QTypedArrayData<Point>::allocate(size_t(rows));
-            if (!storage)
-                throw std::bad_alloc();
-            storage->size = int(rows);
-            std::memcpy(static_cast<void *>(storage->data()), data, size_t(rows) * sizeof(Point));
-            return QVector<Point>(QArrayDataPointerRef<Point>{storage});
+            QVector<Point> points = qt::uninitialisedVector<Point>(rows);
+            std::memcpy(static_cast<void *>(points.data()), data, size_t(rows) * sizeof(Point));
+            return points;
         }
     }
     QVector<Point> out;
@@ -394,11 +390,11 @@ template QVector<QVector2D> readRows<QVector2D>(py::handle);
 template QVector<QVector3D> readRows<QVector3D>(py::handle);
 template QVector<QVector4D> readRows<QVector4D>(py::handle);
 
-QMatrix readMatrix2x3(py::handle object)
+qt::AffineMatrix readMatrix2x3(py::handle object)
 {
     py::object array = matrixArray(object, NPY_FLOAT64, 2, 3);
     const auto *a = static_cast<const double *>(PyArray_DATA(asArray(array)));
-    return QMatrix(a[0], a[1], a[3], a[4], a[2], a[5]);
+    return qt::AffineMatrix(a[0], a[1], a[3], a[4], a[2], a[5]);
 }
 
 QTransform readMatrix3x3(py::handle object)

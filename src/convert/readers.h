@@ -4,11 +4,12 @@
 
 #include "convert/python.h"
 
+#include "compat/qtcompat.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QMatrix4x4>
-#include <QMatrix>
 #include <QPoint>
 #include <QQuaternion>
 #include <QRect>
@@ -72,7 +73,7 @@ inline QVector3D readVector3D(py::handle o) { const auto c = readFixed<3, float>
 inline QVector4D readVector4D(py::handle o) { const auto c = readFixed<4, float>(o); return QVector4D(c[0], c[1], c[2], c[3]); }
 inline QQuaternion readQuaternion(py::handle o) { const auto c = readFixed<4, float>(o); return QQuaternion(c[0], c[1], c[2], c[3]); }
 
-QMatrix readMatrix2x3(py::handle object);
+qt::AffineMatrix readMatrix2x3(py::handle object);
 QTransform readMatrix3x3(py::handle object);
 QMatrix4x4 readMatrix4x4(py::handle object);
 

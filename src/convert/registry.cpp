@@ -4,15 +4,16 @@
 
 namespace vela {
 
+#if QT_VERSION_MAJOR == 5
 namespace {
 
-void destructPyObject(void *where) { reinterpret_cast<Carried *>(where)->~Carried(); }
+void destructPyObject(void *where) { static_cast<Carried *>(where)->~Carried(); }
 
 void *constructPyObject(void *where, const void *copy)
 {
     // py::object and Carried share one layout: a single owning PyObject pointer.
     if (copy)
-        return new (where) Carried(*reinterpret_cast<const Carried *>(copy));
+        return new (where) Carried(*static_cast<const Carried *>(copy));
     return new (where) Carried();
 }
 
@@ -22,18 +23,18 @@ static_assert(sizeof(Carried) == sizeof(py::object), "Carried must have the layo
 
 int registerPyObjectMetaType()
 {
-    return QMetaType::registerNormalizedType(
-        "py::object", destructPyObject, constructPyObject, int(sizeof(py::object)),
-        QMetaType::NeedsConstruction | QMetaType::NeedsDestruction | QMetaType::WasDeclaredAsMetaType,
-        nullptr);
+    return qt::registerRuntimeType({"py::object", int(sizeof(py::object)),
+                                    QMetaType::NeedsConstruction | QMetaType::NeedsDestruction | QMetaType::WasDeclaredAsMetaType, nullptr,
+                                    destructPyObject, constructPyObject});
 }
+#endif
 
 namespace typeids {
 int objectHolder() { return of<ObjectHolder>(); }
 int pyObject() { return of<py::object>(); }
 bool isObjectPointer(int typeId)
 {
-    return typeId == QMetaType::QObjectStar || (QMetaType::typeFlags(typeId) & QMetaType::PointerToQObject);
+    return typeId == QMetaType::QObjectStar || (qt::typeFlags(typeId) & QMetaType::PointerToQObject);
 }
 } // namespace typeids
 
@@ -52,7 +53,7 @@ void registerHolderMetaTypes()
     typeids::objectHolder();
     typeids::pyObject();
     // Values that hold the same objects are equal, so that writing one again changes nothing.
-    QMetaType::registerEqualsComparator<KeptObject>();
+    qt::registerEquals<KeptObject>();
 }
 
 } // namespace vela

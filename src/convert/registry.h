@@ -3,6 +3,7 @@
 // property), the type ids the conversions compare against, and how QObject pointers cross.
 #pragma once
 
+#include "compat/qtcompat.h"
 #include "convert/carried.h"
 #include "lifetime/lifetime.h"
 
@@ -32,8 +33,10 @@ private:
     Carried object_;
 };
 
+#if QT_VERSION_MAJOR == 5
 // Registers "py::object" with construct and destruct functions that take the interpreter lock.
 int registerPyObjectMetaType();
+#endif
 
 namespace typeids {
 // Each id is asked of Qt once and kept, so every caller compares against the same int.
@@ -59,6 +62,7 @@ void registerHolderConverters();
 
 } // namespace vela
 
+#if QT_VERSION_MAJOR == 5
 // Declared by hand for the names "ObjectHolder" and "py::object"; the dummy pointer keeps
 // qRegisterMetaType from asking this very specialisation for the id while it registers it.
 template <>
@@ -81,3 +85,30 @@ struct QMetaTypeId<pybind11::object> {
         return id;
     }
 };
+#else
+// Qt 6 finds a type's name, construction and destruction in its interface record, which these two
+// replace: for the names "ObjectHolder" and "py::object", and so that a "py::object" is copied and
+// destroyed as a Carried, under the interpreter lock.
+namespace QtPrivate {
+
+template <>
+struct QMetaTypeInterfaceWrapper<vela::ObjectHolder> {
+    using Type = QMetaTypeForType<vela::ObjectHolder>;
+    static constexpr QMetaTypeInterface metaType = {
+        0, alignof(vela::ObjectHolder), sizeof(vela::ObjectHolder), QMetaTypeTypeFlags<vela::ObjectHolder>::Flags, 0,
+        nullptr, "ObjectHolder", Type::getDefaultCtr(), Type::getCopyCtr(), Type::getMoveCtr(), Type::getDtor(),
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
+
+template <>
+struct QMetaTypeInterfaceWrapper<pybind11::object> {
+    using Type = QMetaTypeForType<vela::Carried>;
+    static_assert(sizeof(vela::Carried) == sizeof(pybind11::object), "Carried must have the layout of py::object");
+    static constexpr QMetaTypeInterface metaType = {
+        0, alignof(vela::Carried), sizeof(vela::Carried), QMetaTypeTypeFlags<vela::Carried>::Flags, 0, nullptr,
+        "py::object", Type::getDefaultCtr(), Type::getCopyCtr(), Type::getMoveCtr(), Type::getDtor(),
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
+
+} // namespace QtPrivate
+#endif

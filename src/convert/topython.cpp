@@ -76,11 +76,13 @@ py::object pyFrom(const QColor &color)
 py::object pyFrom(const QPolygon &polygon) { return rowsArray<int, 2>(NPY_INT32, polygon); }
 py::object pyFrom(const QPolygonF &polygon) { return rowsArray<double, 2>(NPY_FLOAT64, polygon); }
 
+#if QT_VERSION_MAJOR == 5
 py::object pyFrom(const QMatrix &m)
 {
     const std::array<double, 6> a = {m.m11(), m.m12(), m.dx(), m.m21(), m.m22(), m.dy()};
     return newArray({2, 3}, NPY_FLOAT64, a.data(), a.size());
 }
+#endif
 
 py::object pyFrom(const QTransform &t)
 {

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QMatrix4x4>
-#include <QMatrix>
 #include <QPolygon>
 #include <QQuaternion>
 #include <QRect>
@@ -41,7 +40,9 @@ py::object pyFrom(const QQuaternion &quaternion);
 py::object pyFrom(const QColor &color);
 py::object pyFrom(const QPolygon &polygon);
 py::object pyFrom(const QPolygonF &polygon);
+#if QT_VERSION_MAJOR == 5
 py::object pyFrom(const QMatrix &matrix);
+#endif
 py::object pyFrom(const QTransform &transform);
 py::object pyFrom(const QMatrix4x4 &matrix);
 

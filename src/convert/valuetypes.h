@@ -17,7 +17,8 @@
 //   byTypeId = false     T is not reached by type id, only through converters and factories;
 //   toVariant(id, value) replaces reading a T (for types whose QVariant is not a plain T);
 //   alsoTypeId           a second type id the entry converts;
-//   covers(id)           further type ids the entry converts (a family of types).
+//   covers(id)           further type ids the entry converts (a family of types);
+//   legacyFactory, readLegacy  a second factory, for a name Qt 6 no longer has.
 //
 // Adding a type: its entry here, its reader in convert/readers.h, and T in ValueTypes below.
 #pragma once
@@ -172,11 +173,13 @@ template <> struct ValueType<QPointF> : SequenceOf<2> {
     static py::object toPython(const QPointF &v) { return pyFrom(v); }
 };
 
+#if QT_VERSION_MAJOR == 5
 template <> struct ValueType<QMatrix> : ShapeOf<2, 3> {
     static constexpr const char *factory = "QMatrix";
     static QMatrix read(py::handle o) { return readMatrix2x3(o); }
     static py::object toPython(const QMatrix &v) { return pyFrom(v); }
 };
+#endif
 
 template <> struct ValueType<QMatrix4x4> : ShapeOf<4, 4> {
     static constexpr const char *factory = "QMatrix4x4";
@@ -189,6 +192,11 @@ template <> struct ValueType<QTransform> : ShapeOf<3, 3> {
     static constexpr auto name = py::detail::const_name("QTransform");
     static QTransform read(py::handle o) { return readMatrix3x3(o); }
     static py::object toPython(const QTransform &v) { return pyFrom(v); }
+#if QT_VERSION_MAJOR == 6
+    // Qt 6 has no QMatrix: its 2×3 affine matrices are QTransforms.
+    static constexpr const char *legacyFactory = "QMatrix";
+    static QTransform readLegacy(py::handle o) { return readMatrix2x3(o); }
+#endif
 };
 
 template <> struct ValueType<QQuaternion> : SequenceOf<4> {
@@ -269,12 +277,14 @@ template <> struct ValueType<QVector<QVector4D>> : PointRows<QVector4D, 4> {
 };
 
 // String lists come from carried objects and factories only; by type id they do not convert.
+#if QT_VERSION_MAJOR == 5
 template <> struct ValueType<QList<QString>> {
     static constexpr const char *factory = "QStringList_";
     static constexpr bool byTypeId = false;
     static QList<QString> read(py::handle o) { return readStringList(o); }
     static bool accepts(py::handle o) { return PySequence_Check(o.ptr()); }
 };
+#endif
 
 template <> struct ValueType<QStringList> {
     static constexpr const char *factory = "QStringList";
@@ -283,6 +293,11 @@ template <> struct ValueType<QStringList> {
     static QStringList read(py::handle o) { return QStringList(readStringList(o)); }
     static bool accepts(py::handle o) { return PySequence_Check(o.ptr()); }
     static py::object toPython(const QStringList &v) { return pyFrom(v); }
+#if QT_VERSION_MAJOR == 6
+    // Qt 6's QStringList is QList<QString>.
+    static constexpr const char *legacyFactory = "QStringList_";
+    static QStringList readLegacy(py::handle o) { return read(o); }
+#endif
 };
 
 // Lists and maps in JavaScript form (convert/jsvalues.h), deeply. Without a test for carried
@@ -358,13 +373,24 @@ template <> struct ValueType<std::nullptr_t> {
     static py::object toPython(std::nullptr_t) { return py::none(); }
 };
 
-using ValueTypes = TypeList<
-    QString, QUrl, QByteArray, QSize, QSizeF, QRect, QRectF, QPoint, QPointF, QMatrix, QMatrix4x4, QTransform,
+template <class... T, class... U>
+TypeList<T..., U...> joined(TypeList<T...>, TypeList<U...>);
+
+// The types Qt 6 no longer tells apart from others: its QMatrix is a QTransform, its QStringList
+// a QList<QString>.
+#if QT_VERSION_MAJOR == 5
+using QtFiveTypes = TypeList<QMatrix, QList<QString>>;
+#else
+using QtFiveTypes = TypeList<>;
+#endif
+
+using ValueTypes = decltype(joined(TypeList<
+    QString, QUrl, QByteArray, QSize, QSizeF, QRect, QRectF, QPoint, QPointF, QMatrix4x4, QTransform,
     QQuaternion, QVector2D, QVector3D, QVector4D, QPolygon, QPolygonF, QColor, QDateTime, QImage,
     QVector<QPoint>, QVector<QPointF>, QVector<QVector2D>, QVector<QVector3D>, QVector<QVector4D>,
-    QList<QString>, QStringList, QVariantList, QVariantMap, QJSValue,
+    QStringList, QVariantList, QVariantMap, QJSValue,
     bool, char, signed char, uchar, short, ushort, int, uint, long, ulong, qlonglong, qulonglong, float, double,
-    QVariant, ObjectHolder, py::object, QObject *, KeptObject, void, std::nullptr_t>;
+    QVariant, ObjectHolder, py::object, QObject *, KeptObject, void, std::nullptr_t>{}, QtFiveTypes{}));
 
 // Detection of the optional members.
 #define VELA_ENTRY_HAS(trait, member) \
@@ -378,6 +404,7 @@ VELA_ENTRY_HAS(hasAccepts, accepts)
 VELA_ENTRY_HAS(hasAcceptsHeld, acceptsHeld)
 VELA_ENTRY_HAS(hasReadHeld, readHeld)
 VELA_ENTRY_HAS(hasFactory, factory)
+VELA_ENTRY_HAS(hasLegacyFactory, legacyFactory)
 VELA_ENTRY_HAS(hasToVariant, toVariant)
 VELA_ENTRY_HAS(hasCovers, covers)
 VELA_ENTRY_HAS(hasAlsoTypeId, alsoTypeId)

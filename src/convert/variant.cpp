@@ -65,6 +65,9 @@ void registerVariantFactories(py::module_ &module)
         if constexpr (hasFactory<ValueType<T>>::value)
             module.def(ValueType<T>::factory,
                        [](py::object value) { return VariantHolder{QVariant::fromValue(ValueType<T>::read(value))}; });
+        if constexpr (hasLegacyFactory<ValueType<T>>::value)
+            module.def(ValueType<T>::legacyFactory,
+                       [](py::object value) { return VariantHolder{QVariant::fromValue(ValueType<T>::readLegacy(value))}; });
     });
 }
 

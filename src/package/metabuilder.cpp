@@ -1,13 +1,14 @@
 // The one use of Qt's private API: QMetaObjectBuilder (QtCore/private/qmetaobjectbuilder_p.h) is
 // the only way to build a QMetaObject at run time. It relies on the builder's interface as Qt 5.15
-// ships it (addSignal, addSlot, addProperty with a notifier index, toMetaObject allocating one
+// and Qt 6.4 ship it (addSignal, addSlot, addProperty with a notifier index, toMetaObject allocating one
 // block that stays valid until freed).
 #include "package/metabuilder.h"
 
 #include <QtCore/private/qmetaobjectbuilder_p.h>
 
-static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
-              "QMetaObjectBuilder is used as Qt 5.15 has it");
+static_assert((QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(5, 16, 0))
+                  || (QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)),
+              "QMetaObjectBuilder is used as Qt 5.15 and Qt 6.4 have it");
 
 namespace vela {
 

@@ -27,7 +27,7 @@ MemberType valueType(int typeId)
     MemberType type;
     type.kind = MemberType::Value;
     type.typeId = typeId;
-    type.typeName = QMetaType::typeName(typeId);
+    type.typeName = qt::typeName(typeId);
     return type;
 }
 
@@ -53,7 +53,7 @@ QByteArray uniqueClassName(const std::string &pythonName)
 {
     std::set<QByteArray> &taken = process().objectClassNames;
     QByteArray name = QByteArray::fromStdString(pythonName);
-    for (int n = 2; taken.count(name) || QMetaType::type(name + '*') != QMetaType::UnknownType; ++n)
+    for (int n = 2; taken.count(name) || qt::typeIdOf(name + '*') != QMetaType::UnknownType; ++n)
         name = QByteArray::fromStdString(pythonName) + '_' + QByteArray::number(n);
     taken.insert(name);
     return name;
@@ -64,7 +64,7 @@ void setInitial(PropertySpec &property, py::handle initial)
 {
     switch (property.type.kind) {
     case MemberType::Value:
-        property.initial = initial ? toVariant(property.type.typeId, initial) : QVariant(property.type.typeId, nullptr);
+        property.initial = initial ? toVariant(property.type.typeId, initial) : qt::variantOf(property.type.typeId, nullptr);
         break;
     case MemberType::Any:
         property.initialPython = initial ? py::reinterpret_borrow<py::object>(initial) : py::none();
@@ -74,7 +74,7 @@ void setInitial(PropertySpec &property, py::handle initial)
         if (initial && !initial.is_none())
             throw py::type_error("the default of an object property is None");
         property.initialPython = py::none();
-        property.initial = QVariant(property.type.typeId, nullptr);
+        property.initial = qt::variantOf(property.type.typeId, nullptr);
         break;
     case MemberType::None:
         break;
@@ -309,7 +309,7 @@ void ClassDefinition::buildMeta()
             method.localSignal = i - methodBase_;
     }
     self.pointerTypeId = registerTypeOfSize<QObject *>(
-        self.className + '*', self.meta, QMetaType::MovableType | QMetaType::PointerToQObject);
+        self.className + '*', self.meta, qt::relocatable | QMetaType::PointerToQObject);
     self.pythonClass = py::reinterpret_borrow<py::object>(cls_);
 }
 
@@ -366,7 +366,7 @@ MemberType resolveType(py::handle spec)
         return anyType();
     if (PyUnicode_Check(s)) {
         const std::string name = spec.cast<std::string>();
-        const int typeId = QMetaType::type(name.c_str());
+        const int typeId = qt::typeIdOf(QByteArray::fromStdString(name));
         if (typeId == QMetaType::QVariant)
             return anyType();
         // void holds no value, and a QJSValue lives only in the engine that made it.

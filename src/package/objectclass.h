@@ -3,6 +3,7 @@
 // Its instances are PythonObjects (pythonobject.h).
 #pragma once
 
+#include "compat/qtcompat.h"
 #include "convert/python.h"
 
 #include <QByteArray>
@@ -86,10 +87,9 @@ bool samePythonValue(py::handle a, py::handle b);
 template <class T>
 int registerTypeOfSize(const QByteArray &name, const QMetaObject *meta, QMetaType::TypeFlags flags)
 {
-    return QMetaType::registerNormalizedType(
-        name, [](void *where) { static_cast<T *>(where)->~T(); },
-        [](void *where, const void *copy) -> void * { return copy ? new (where) T(*static_cast<const T *>(copy)) : new (where) T(); },
-        int(sizeof(T)), flags, meta);
+    return qt::registerRuntimeType(
+        {name, int(sizeof(T)), flags, meta, [](void *where) { static_cast<T *>(where)->~T(); },
+         [](void *where, const void *copy) -> void * { return copy ? new (where) T(*static_cast<const T *>(copy)) : new (where) T(); }});
 }
 
 // define_class.

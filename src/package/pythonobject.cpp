@@ -175,14 +175,10 @@ int PythonObject::qt_metacall(QMetaObject::Call call, int id, void **argv)
             *static_cast<int *>(argv[0]) = class_.properties[size_t(id)].type.typeId;
         return id - properties;
     case QMetaObject::ResetProperty:
-    case QMetaObject::QueryPropertyDesignable:
-    case QMetaObject::QueryPropertyScriptable:
-    case QMetaObject::QueryPropertyStored:
-    case QMetaObject::QueryPropertyEditable:
-    case QMetaObject::QueryPropertyUser:
         return id - properties;
     default:
-        return id;
+        // Qt 5 also asks about a property's attributes, which stay as declared.
+        return qt::queriesPropertyAttribute(call) ? id - properties : id;
     }
 }
 
@@ -293,7 +289,7 @@ void PythonObject::applyWrite(int index, QVariant converted, py::handle value)
         {
             const std::lock_guard<std::mutex> shared(sharedValues_);
             objects_[i] = object;
-            values_[i] = QVariant(property.type.typeId, &object);
+            values_[i] = qt::variantOf(property.type.typeId, &object);
         }
         pythonValues_[i] = Carried(py::reinterpret_borrow<py::object>(value));
         break;
@@ -344,8 +340,7 @@ void PythonObject::readForQt(int index, void *target)
     }
     switch (property.type.kind) {
     case MemberType::Value:
-        QMetaType::destruct(property.type.typeId, target);
-        QMetaType::construct(property.type.typeId, target, values_[size_t(index)].constData());
+        qt::reconstruct(property.type.typeId, target, values_[size_t(index)].constData());
         break;
     case MemberType::Any:
         // Most values hold no Qt object: they are read as they are stored.
@@ -379,7 +374,7 @@ void PythonObject::writeFromQt(int index, const void *source)
     }
     switch (property.type.kind) {
     case MemberType::Value: {
-        QVariant value(property.type.typeId, source);
+        const QVariant value = qt::variantOf(property.type.typeId, source);
         if (value == values_[i])
             return;
         const std::lock_guard<std::mutex> shared(sharedValues_);
@@ -399,7 +394,7 @@ void PythonObject::writeFromQt(int index, const void *source)
             return;
         const std::lock_guard<std::mutex> shared(sharedValues_);
         objects_[i] = object;
-        values_[i] = QVariant(property.type.typeId, &object);
+        values_[i] = qt::variantOf(property.type.typeId, &object);
         break;
     }
     case MemberType::Any: {

@@ -1,10 +1,12 @@
 // QML registers types at run time only through its registration records (QtQml/qqmlprivate.h),
-// which is private API: it relies on RegisterType at version 0 and RegisterSingletonType at version
-// 3 as Qt 5.15 lays them out, and on qmlregister answering the type's id, or a negative one when QML
-// refuses it.
+// which is private API that changes between minor releases: it relies on RegisterType at version 0
+// and RegisterSingletonType at version 3 as Qt 5.15 lays them out, on RegisterType at version 1 and
+// RegisterSingletonType at version 0 as Qt 6.4 does, and on qmlregister answering the type's id, or
+// a negative one when QML refuses it.
 #include "package/qmltypes.h"
 
 #include "bridge/objectptr.h"
+#include "compat/qtcompat.h"
 #include "convert/carried.h"
 #include "convert/errors.h"
 #include "lifetime/lifetime.h"
@@ -25,34 +27,77 @@
 #include <utility>
 #include <vector>
 
-static_assert(QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0),
-              "QML registration records are filled as Qt 5.15 has them");
+static_assert((QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(5, 16, 0))
+                  || (QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)),
+              "QML registration records are filled as Qt 5.15 and Qt 6.4 have them");
 
 namespace vela {
 
 namespace {
 
-// Qt calls a plain function with the memory to construct the object in, so each registered class
-// gets one of a fixed set of functions.
+// Qt calls a plain function with the memory to construct the object in (Qt 6 adds user data), so
+// each registered class gets one of a fixed set of functions.
 constexpr size_t maxRegisteredClasses = 256;
+using Creator = decltype(QQmlPrivate::RegisterType::create);
 
-template <size_t N>
-void createRegistered(void *memory)
+template <size_t N, class... UserData>
+void createRegistered(void *memory, UserData...)
 {
     createForQml(*process().qmlCreatableClasses[N], memory);
 }
 
-template <size_t... N>
-constexpr std::array<void (*)(void *), sizeof...(N)> creators(std::index_sequence<N...>)
+template <class... UserData, size_t... N>
+constexpr std::array<Creator, sizeof...(N)> creators(void (*)(void *, UserData...), std::index_sequence<N...>)
 {
-    return {&createRegistered<N>...};
+    return {&createRegistered<N, UserData...>...};
 }
+
+using SingletonFunction = std::function<QObject *(QQmlEngine *, QJSEngine *)>;
+
+// The parts of the records that differ between Qt 5 and Qt 6.
+#if QT_VERSION_MAJOR == 5
+void setVersion(QQmlPrivate::RegisterType &type, int major, int minor)
+{
+    type.version = 0;
+    type.versionMajor = major;
+    type.versionMinor = minor;
+}
+
+void setVersion(QQmlPrivate::RegisterSingletonType &type, int major, int minor)
+{
+    type.version = 3;
+    type.versionMajor = major;
+    type.versionMinor = minor;
+}
+
+int metaTypeOf(int typeId) { return typeId; }
+
+SingletonFunction &instanceFunction(QQmlPrivate::RegisterSingletonType &type) { return type.generalizedQobjectApi; }
+#else
+void setVersion(QQmlPrivate::RegisterType &type, int major, int minor)
+{
+    type.structVersion = 1;
+    type.version = QTypeRevision::fromVersion(major, minor);
+    type.revision = QTypeRevision::zero();
+}
+
+void setVersion(QQmlPrivate::RegisterSingletonType &type, int major, int minor)
+{
+    type.structVersion = 0;
+    type.version = QTypeRevision::fromVersion(major, minor);
+    type.revision = QTypeRevision::zero();
+}
+
+QMetaType metaTypeOf(int typeId) { return QMetaType(typeId); }
+
+SingletonFunction &instanceFunction(QQmlPrivate::RegisterSingletonType &type) { return type.qObjectApi; }
+#endif
 
 // The function that creates the class's objects for QML, or std::runtime_error when the set is
 // used up. The first registration of a class also registers its list type.
-void (*creatorOf(ObjectClass &objectClass))(void *)
+Creator creatorOf(ObjectClass &objectClass)
 {
-    static constexpr auto all = creators(std::make_index_sequence<maxRegisteredClasses>());
+    static constexpr auto all = creators(Creator{}, std::make_index_sequence<maxRegisteredClasses>());
     auto &registered = process().qmlCreatableClasses;
     auto found = std::find(registered.begin(), registered.end(), &objectClass);
     if (found == registered.end()) {
@@ -61,7 +106,7 @@ void (*creatorOf(ObjectClass &objectClass))(void *)
         registered.push_back(&objectClass);
         found = registered.end() - 1;
         objectClass.listTypeId = registerTypeOfSize<QQmlListProperty<QObject>>(
-            "QQmlListProperty<" + objectClass.className + '>', nullptr, QMetaType::MovableType);
+            "QQmlListProperty<" + objectClass.className + '>', nullptr, qt::relocatable);
     }
     return all[size_t(found - registered.begin())];
 }
@@ -90,14 +135,12 @@ int registerType(py::handle cls, const std::string &uri, int major, int minor, p
     const std::string element = name.is_none() ? std::string(py::str(cls.attr("__name__"))) : std::string(py::str(name));
     checkRegistration(uri, major, minor, element, "vela.register_type");
     QQmlPrivate::RegisterType type{}; // no attached properties, extension or custom parser
-    type.version = 0;
+    setVersion(type, major, minor);
     type.create = creatorOf(*objectClass); // first, as it registers the list type
-    type.typeId = objectClass->pointerTypeId;
-    type.listId = objectClass->listTypeId;
+    type.typeId = metaTypeOf(objectClass->pointerTypeId);
+    type.listId = metaTypeOf(objectClass->listTypeId);
     type.objectSize = int(sizeof(PythonObject));
     type.uri = keep(uri);
-    type.versionMajor = major;
-    type.versionMinor = minor;
     type.elementName = keep(element);
     type.metaObject = objectClass->meta;
     type.parserStatusCast = -1; // not a QQmlParserStatus, value source or value interceptor
@@ -108,8 +151,6 @@ int registerType(py::handle cls, const std::string &uri, int major, int minor, p
         throw std::runtime_error("vela.register_type: QML refused " + element + " in " + uri);
     return id;
 }
-
-using SingletonFunction = std::function<QObject *(QQmlEngine *, QJSEngine *)>;
 
 // The one instance, for one engine at a time: an object belongs to one QML context, so a second
 // engine meets an error its load raises. It stays Python's: no engine deletes it when it goes.
@@ -163,20 +204,18 @@ int registerSingleton(py::handle object, const std::string &uri, int major, int 
     const ObjectClass *objectClass = instance ? nullptr : classOf(object);
     const QMetaObject *meta = instance ? liveObject(object)->metaObject() : objectClass ? objectClass->meta : nullptr;
     QQmlPrivate::RegisterSingletonType api{}; // only the instance's function; revision 0
-    api.version = 3;
+    setVersion(api, major, minor);
     api.uri = keep(uri);
-    api.versionMajor = major;
-    api.versionMinor = minor;
     api.typeName = keep(name);
     api.instanceMetaObject = meta;
-    const int typeId = meta ? QMetaType::type(QByteArray(meta->className()) + '*') : 0;
-    api.typeId = typeId > 0 ? typeId : int(QMetaType::QObjectStar);
+    const int typeId = meta ? qt::typeIdOf(QByteArray(meta->className()) + '*') : 0;
+    api.typeId = metaTypeOf(typeId > 0 ? typeId : int(QMetaType::QObjectStar));
     if (instance) {
         // QML may use the instance as long as the process runs.
         process().qmlSingletons.push_back(py::reinterpret_borrow<py::object>(object));
-        api.generalizedQobjectApi = serveInstance(liveObject(object), uri + "." + name);
+        instanceFunction(api) = serveInstance(liveObject(object), uri + "." + name);
     } else {
-        api.generalizedQobjectApi = serveMade(object, uri + "." + name);
+        instanceFunction(api) = serveMade(object, uri + "." + name);
     }
     const int id = QQmlPrivate::qmlregister(QQmlPrivate::SingletonRegistration, &api);
     if (id < 0)

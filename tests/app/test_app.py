@@ -23,7 +23,7 @@ def test_gui_applications_keep_the_whole_argument_vector_and_show_scenes(applica
         view = vela_.QQuickView(%r)
         root = view.root_object()
         view.show()
-        vela_.QTimer.single_shot(300, app.quit)
+        vela_.QTimer.single_shot(300, app.exit)
         code = app.exec()
         print(json.dumps([type(app).__name__, app.meta_object().class_name, json.loads(root.arguments), root.name,
                           app.property("applicationName"), code, view.grab_window()[25, 50].tolist()]))
@@ -39,7 +39,7 @@ def test_core_application_is_named_by_its_first_argument(args, expected):
         app = %s
         engine = vela_.QQmlEngine()
         print(type(app).__name__, app.meta_object().class_name)
-        vela_.QTimer.single_shot(0, lambda: app.quit())
+        vela_.QTimer.single_shot(0, lambda: app.exit())
         vela_.QTimer.single_shot(0, lambda: print(repr(app.property("applicationName"))))
         print(app.exec())
     """ % call) == ["QCoreApplication QCoreApplication", repr(expected[0]), "0"]
@@ -68,7 +68,7 @@ PROGRAMS = [
         before = sys.getrefcount(f)
         vela_.QTimer.single_shot(0, f)
         print(sys.getrefcount(f) - before)
-        vela_.QTimer.single_shot(20, app.quit)
+        vela_.QTimer.single_shot(20, app.exit)
         app.exec()
         print(len(calls), sys.getrefcount(f) - before)
     """, ["1", "1 0"], id="single_shot_keeps_the_callable_until_it_ran"),
@@ -81,7 +81,7 @@ PROGRAMS = [
             for i in range(5):
                 time.sleep(0.01)
                 seen.append(i)
-            vela_.QTimer.single_shot(10, lambda: (print("on main", threading.get_ident() == main), app.quit()))
+            vela_.QTimer.single_shot(10, lambda: (print("on main", threading.get_ident() == main), app.exit()))
         threading.Thread(target=worker).start()
         app.exec()
         print("worker steps", len(seen))
@@ -152,7 +152,7 @@ def test_exception_in_single_shot_is_printed_and_the_loop_goes_on():
             raise KeyError("boom")
         vela_.QTimer.single_shot(0, fail)
         vela_.QTimer.single_shot(10, lambda: print("still running"))
-        vela_.QTimer.single_shot(20, app.quit)
+        vela_.QTimer.single_shot(20, app.exit)
         print("exit", app.exec())
     """))
     assert "Traceback" in result.stderr and "KeyError: 'boom'" in result.stderr

@@ -25,7 +25,7 @@ def test_a_flood_from_busy_workers_runs_every_shot_once_in_order(msec):
 
         def quit_when_all_ran():
             if len(ran) == 2 * POSTS:
-                app.quit()
+                app.exit()
         checker = vela_.QTimer()
         checker.interval = 20
         checker.timeout.connect(quit_when_all_ran)

@@ -89,7 +89,7 @@ def test_python_handlers_run_during_exec_and_the_wake_up_descriptor_is_restored(
     status, out, err = signalled(program("idle", setup="""
         def on_usr1(signum, frame):
             print("handler on the main thread", threading.current_thread() is threading.main_thread())
-            app.quit()
+            app.exit()
         signal.signal(signal.SIGUSR1, on_usr1)
         import os
         read, write = os.pipe()
@@ -138,7 +138,7 @@ def test_a_previous_wake_up_descriptor_closed_during_exec_is_reported_and_none_i
         read, write = os.pipe()
         os.set_blocking(write, False)
         signal.set_wakeup_fd(write)
-        vela_.QTimer.single_shot(0, lambda: (os.close(write), app.quit()))
+        vela_.QTimer.single_shot(0, lambda: (os.close(write), app.exit()))
         print("exec", app.exec())
         print("now", signal.set_wakeup_fd(-1))
     """))

@@ -176,7 +176,7 @@ def test_exception_from_the_event_loop_is_printed():
             raise KeyError("from loop %d" % v)
         root.ping.connect(fail)
         root.timer.start()
-        vela_.QTimer.single_shot(100, app.quit)
+        vela_.QTimer.single_shot(100, app.exit)
         print("exit", app.exec(), root.counter)
     """)))
     assert "Traceback" in result.stderr and "KeyError: 'from loop 42'" in result.stderr
@@ -193,7 +193,7 @@ PROGRAMS = [
         got = []
         obj.typed.connect(lambda s, text, p, v: got.append((s, text, threading.get_ident() == main)))
         vela_test.emit_from_thread(obj)
-        vela_.QTimer.single_shot(50, app.quit)
+        vela_.QTimer.single_shot(50, app.exit)
         app.exec()
         print(got)
     """, ["[(7, 'thread', True)]"], id="signal_from_another_thread_is_delivered_on_the_objects_thread"),

@@ -7,6 +7,7 @@ import pytest
 import vela_
 import vela_test as t
 from support.process import in_scene, output_lines
+from support.qt import QT6
 from support.scenes import qml_path
 
 
@@ -337,8 +338,9 @@ def test_native_object_properties():
     assert obj.ucharValue == 44
     obj.ulonglongValue = 2**64 - 1
     assert obj.ulonglongValue == 2**64 - 1
-    obj.matrix = [[1, 2, 5], [3, 4, 7]]
-    assert obj.matrix.tolist() == [[1, 2, 5], [3, 4, 7]]
+    if not QT6:  # Qt 6 has no QMatrix
+        obj.matrix = [[1, 2, 5], [3, 4, 7]]
+        assert obj.matrix.tolist() == [[1, 2, 5], [3, 4, 7]]
     obj.transform = [[1, 2, 0.25], [3, 4, 0.5], [5, 7, 1]]
     assert obj.transform.tolist() == [[1, 2, 0.25], [3, 4, 0.5], [5, 7, 1]]
     obj.polygonF = np.zeros((3, 2))

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import vela_test as t
+from support.qt import COLOR, MATRIX, POLYGON, QT6, QUATERNION, VECTOR4D, qt5_only, vector_of
 
 HOLDER = t.type_id("ObjectHolder")
 PYOBJECT = t.type_id("py::object")
@@ -15,7 +16,8 @@ def convert(value, type_id):
 
 def test_holder_meta_types():
     assert t.type_name(HOLDER) == "ObjectHolder" and t.type_name(PYOBJECT) == "py::object"
-    assert t.type_flags(HOLDER) == 0x103 and t.type_flags(PYOBJECT) == 0x103
+    # Both are constructed and destroyed by their own functions, which take the interpreter lock.
+    assert t.type_flags(HOLDER) & 0x3 == 0x3 and t.type_flags(PYOBJECT) & 0x3 == 0x3
     assert t.type_size(HOLDER) == 8 and t.type_size(PYOBJECT) == 8
     held = t.to_variant_auto([1])
     assert t.can_convert(held, PYOBJECT)
@@ -45,15 +47,16 @@ def test_holder_to_py_object_keeps_identity():
     ((3, 4), 10, True, "QVariant(QString, \"(3, 4)\")"),
     (None, 10, True, "QVariant(QString, \"None\")"),
     ([1, 2, 3, 4], 20, True, "QVariant(QRectF, QRectF(1,2 3x4))"),
-    ([1, 2, 3, 4], 84, True, "QVariant(QVector4D, QVector4D(1, 2, 3, 4))"),
-    ([1, 2, 3, 4], 85, True, "QVariant(QQuaternion, QQuaternion(scalar:1, vector:(2, 3, 4)))"),
+    ([1, 2, 3, 4], VECTOR4D, True, "QVariant(QVector4D, QVector4D(1, 2, 3, 4))"),
+    ([1, 2, 3, 4], QUATERNION, True, "QVariant(QQuaternion, QQuaternion(scalar:1, vector:(2, 3, 4)))"),
     ("http://a", 17, True, "QVariant(QUrl, QUrl(\"http://a\"))"),
     (b"ab", 12, True, "QVariant(QByteArray, \"ab\")"),
     ("ab", 12, False, "QVariant(QByteArray, \"\")"),
-    ("red", 67, True, "QVariant(QColor, QColor(ARGB 1, 1, 0, 0))"),
+    ("red", COLOR, True, "QVariant(QColor, QColor(ARGB 1, 1, 0, 0))"),
     (np.zeros((5, 2)), 21, False, "QVariant(QSize, QSize(-1, -1))"),
-    ([[1, 2, 5], [3, 4, 7]], 79, True, "QVariant(QMatrix, QMatrix(11=1 12=2 21=3 22=4 dx=5 dy=7))"),
-    ([[1, 2]], 71, True, "QVariant(QPolygon, QPolygon(QPoint(1,2)))"),
+    pytest.param([[1, 2, 5], [3, 4, 7]], MATRIX, True, "QVariant(QMatrix, QMatrix(11=1 12=2 21=3 22=4 dx=5 dy=7))",
+                 marks=qt5_only),
+    ([[1, 2]], POLYGON, True, "QVariant(QPolygon, QPolygon(QPoint(1,2)))"),
     (datetime.datetime(2020, 1, 2), 16, True, "QVariant(QDateTime, QDateTime(2020-01-02 00:00:00.000 UTC Qt::LocalTime))"),
 ])
 def test_converters(value, type_id, ok, expected):
@@ -64,9 +67,9 @@ def test_converters(value, type_id, ok, expected):
 
 @pytest.mark.parametrize("value, type_name, length", [
     (np.zeros((5, 2)), "QPolygonF", 5),
-    (np.zeros((5, 2)), "QVector<QPoint>", 5),
-    (np.zeros((5, 3)), "QVector<QVector3D>", 5),
-    (["a", "b"], "QList<QString>", None),
+    (np.zeros((5, 2)), vector_of("QPoint"), 5),
+    (np.zeros((5, 3)), vector_of("QVector3D"), 5),
+    (["a", "b"], "QStringList" if QT6 else "QList<QString>", None),
     (["a", "b"], "QStringList", None),
     (np.zeros((2, 3, 3), np.uint8), "QImage", None),
 ])
@@ -103,7 +106,7 @@ def test_failure_after_the_gate_reaches_our_own_caller():
     with pytest.raises(ValueError, match="^Not a numeric type.$"):
         t.to_python(21, t.to_variant(HOLDER, ("a", 1)))
     with pytest.raises(ValueError, match="^Invalid color name: nocolour$"):
-        t.to_python(67, t.to_variant(HOLDER, "nocolour"))
+        t.to_python(COLOR, t.to_variant(HOLDER, "nocolour"))
 
 
 class BadRepr:

@@ -10,6 +10,8 @@ from hypothesis.extra import numpy as hnp
 
 import vela_
 import vela_test as t
+from support.qt import (QT6, COLOR, IMAGE, MATRIX, MATRIX4X4, POLYGON, POLYGONF, QUATERNION, TRANSFORM, VECTOR2D, VECTOR3D,
+                        VECTOR4D, vector_of)
 
 DOCUMENTED = (ValueError, TypeError, OverflowError, RuntimeError)
 
@@ -58,9 +60,10 @@ values = st.recursive(scalars | arrays, lambda inner: st.lists(inner, max_size=5
                       | st.tuples(inner, inner, inner, inner), max_leaves=12)
 
 TYPE_IDS = [0, 1, 2, 3, 4, 5, 6, 10, 12, 16, 17, 19, 20, 21, 22, 25, 26, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
-            43, 67, 70, 71, 79, 80, 81, 82, 83, 84, 85, 86, 7, 8, 9, 11] + [
-    t.type_id(n) for n in ("ObjectHolder", "py::object", "QJSValue", "QVector<QPoint>", "QVector<QPointF>",
-                           "QVector<QVector2D>", "QVector<QVector3D>", "QVector<QVector4D>", "QList<QString>")]
+            43, COLOR, IMAGE, POLYGON, MATRIX, TRANSFORM, MATRIX4X4, VECTOR2D, VECTOR3D, VECTOR4D, QUATERNION, POLYGONF,
+            7, 8, 9, 11] + [
+    t.type_id(n) for n in ("ObjectHolder", "py::object", "QJSValue", "QStringList" if QT6 else "QList<QString>",
+                           *map(vector_of, ("QPoint", "QPointF", "QVector2D", "QVector3D", "QVector4D")))]
 FACTORIES = [getattr(vela_, n) for n in dir(vela_)
              if (getattr(vela_, n).__doc__ or "").startswith(n + "(arg0: object) -> vela_.Variant")]
 FUZZ = settings(max_examples=150, deadline=None, database=None, suppress_health_check=list(HealthCheck))

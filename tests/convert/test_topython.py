@@ -5,6 +5,8 @@ import pytest
 
 import vela_
 import vela_test as t
+from support.qt import (COLOR, IMAGE, MATRIX, MATRIX4X4, POLYGON, POLYGONF, QUATERNION, TRANSFORM, VECTOR2D, VECTOR3D,
+                        VECTOR4D, qt5_only)
 
 
 def round_trip(type_id, value):
@@ -34,15 +36,15 @@ def test_scalars(type_id, value, expected):
     (22, (3, 4), np.float64, [3, 4]),
     (25, (1, 2), np.int32, [1, 2]),
     (26, (1, 2), np.float64, [1, 2]),
-    (82, (1, 2), np.float32, [1, 2]),
-    (83, (1, 2, 3), np.float32, [1, 2, 3]),
-    (84, (1, 2, 3, 4), np.float32, [1, 2, 3, 4]),
-    (85, (1, 0, 0, 0), np.float32, [1, 0, 0, 0]),
-    (67, (1, 0, 0, 1), np.float64, [1, 0, 0, 1]),
-    (71, [[1, 2], [3, 4]], np.int32, [[1, 2], [3, 4]]),
-    (86, [[1.5, 2]], np.float64, [[1.5, 2]]),
-    (79, [[1, 2, 5], [3, 4, 7]], np.float64, [[1, 2, 5], [3, 4, 7]]),
-    (80, [[1, 2, 0], [3, 4, 0], [5, 7, 1]], np.float64, [[1, 2, 0], [3, 4, 0], [5, 7, 1]]),
+    (VECTOR2D, (1, 2), np.float32, [1, 2]),
+    (VECTOR3D, (1, 2, 3), np.float32, [1, 2, 3]),
+    (VECTOR4D, (1, 2, 3, 4), np.float32, [1, 2, 3, 4]),
+    (QUATERNION, (1, 0, 0, 0), np.float32, [1, 0, 0, 0]),
+    (COLOR, (1, 0, 0, 1), np.float64, [1, 0, 0, 1]),
+    (POLYGON, [[1, 2], [3, 4]], np.int32, [[1, 2], [3, 4]]),
+    (POLYGONF, [[1.5, 2]], np.float64, [[1.5, 2]]),
+    pytest.param(MATRIX, [[1, 2, 5], [3, 4, 7]], np.float64, [[1, 2, 5], [3, 4, 7]], marks=qt5_only),
+    (TRANSFORM, [[1, 2, 0], [3, 4, 0], [5, 7, 1]], np.float64, [[1, 2, 0], [3, 4, 0], [5, 7, 1]]),
 ])
 def test_arrays(type_id, value, dtype, expected):
     result = round_trip(type_id, value)
@@ -53,7 +55,7 @@ def test_arrays(type_id, value, dtype, expected):
 def test_matrix4x4_comes_back_column_major():
     m = np.eye(4)
     m[0:3, 3] = (1, 2, 3)  # a translation, read row-major
-    result = round_trip(81, m)
+    result = round_trip(MATRIX4X4, m)
     assert result.dtype == np.float32 and result.shape == (4, 4)
     assert result[3].tolist() == [1, 2, 3, 1]
     assert (result == m.T).all()
@@ -61,7 +63,7 @@ def test_matrix4x4_comes_back_column_major():
 
 def test_image_round_trip():
     a = np.arange(24, dtype=np.uint8).reshape(2, 3, 4)
-    assert (round_trip(70, a) == a).all()
+    assert (round_trip(IMAGE, a) == a).all()
 
 
 def test_defaults_and_conversions_by_qt():

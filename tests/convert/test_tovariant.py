@@ -6,12 +6,14 @@ import pytest
 
 import vela_
 import vela_test as t
+from support.qt import (COLOR, IMAGE, MATRIX, MATRIX4X4, POLYGON, POLYGONF, QT6, QUATERNION, TRANSFORM, VECTOR2D,
+                        VECTOR3D, VECTOR4D, qt5_only, vector_of)
 
-POINT_VECTOR = t.type_id("QVector<QPoint>")
-POINTF_VECTOR = t.type_id("QVector<QPointF>")
-V2_VECTOR = t.type_id("QVector<QVector2D>")
-V3_VECTOR = t.type_id("QVector<QVector3D>")
-V4_VECTOR = t.type_id("QVector<QVector4D>")
+POINT_VECTOR = t.type_id(vector_of("QPoint"))
+POINTF_VECTOR = t.type_id(vector_of("QPointF"))
+V2_VECTOR = t.type_id(vector_of("QVector2D"))
+V3_VECTOR = t.type_id(vector_of("QVector3D"))
+V4_VECTOR = t.type_id(vector_of("QVector4D"))
 HOLDER = t.type_id("ObjectHolder")
 PYOBJECT = t.type_id("py::object")
 JSVALUE = t.type_id("QJSValue")
@@ -52,27 +54,28 @@ JSVALUE = t.type_id("QJSValue")
     (22, (3.5, 4), "QVariant(QSizeF, QSizeF(3.5, 4))"),
     (25, np.array([1, 2]), "QVariant(QPoint, QPoint(1,2))"),
     (26, (1.5, 2), "QVariant(QPointF, QPointF(1.5,2))"),
-    (82, (1, 2), "QVariant(QVector2D, QVector2D(1, 2))"),
-    (83, (1, 2, 3), "QVariant(QVector3D, QVector3D(1, 2, 3))"),
-    (84, (1, 2, 3, 4), "QVariant(QVector4D, QVector4D(1, 2, 3, 4))"),
-    (85, (1, 2, 3, 4), "QVariant(QQuaternion, QQuaternion(scalar:1, vector:(2, 3, 4)))"),
-    (67, "red", "QVariant(QColor, QColor(ARGB 1, 1, 0, 0))"),
-    (71, [[1, 2], [3, 4]], "QVariant(QPolygon, QPolygon(QPoint(1,2)QPoint(3,4)))"),
-    (86, [[1.5, 2]], "QVariant(QPolygonF, QPolygonF(QPointF(1.5,2)))"),
-    (79, [[1, 2, 5], [3, 4, 7]], "QVariant(QMatrix, QMatrix(11=1 12=2 21=3 22=4 dx=5 dy=7))"),
-    (80, [[1, 2, 0.25], [3, 4, 0.5], [5, 7, 1]], "QVariant(QTransform, QTransform(type=TxProject, 11=1 12=2 13=0.25 21=3 22=4 23=0.5 31=5 32=7 33=1))"),
-    (39, None, "QVariant(QObject*, QObject(0x0))"),
+    (VECTOR2D, (1, 2), "QVariant(QVector2D, QVector2D(1, 2))"),
+    (VECTOR3D, (1, 2, 3), "QVariant(QVector3D, QVector3D(1, 2, 3))"),
+    (VECTOR4D, (1, 2, 3, 4), "QVariant(QVector4D, QVector4D(1, 2, 3, 4))"),
+    (QUATERNION, (1, 2, 3, 4), "QVariant(QQuaternion, QQuaternion(scalar:1, vector:(2, 3, 4)))"),
+    (COLOR, "red", "QVariant(QColor, QColor(ARGB 1, 1, 0, 0))"),
+    (POLYGON, [[1, 2], [3, 4]], "QVariant(QPolygon, QPolygon(QPoint(1,2)QPoint(3,4)))"),
+    (POLYGONF, [[1.5, 2]], "QVariant(QPolygonF, QPolygonF(QPointF(1.5,2)))"),
+    pytest.param(MATRIX, [[1, 2, 5], [3, 4, 7]], "QVariant(QMatrix, QMatrix(11=1 12=2 21=3 22=4 dx=5 dy=7))",
+                 marks=qt5_only),
+    (TRANSFORM, [[1, 2, 0.25], [3, 4, 0.5], [5, 7, 1]], "QVariant(QTransform, QTransform(type=TxProject, 11=1 12=2 13=0.25 21=3 22=4 23=0.5 31=5 32=7 33=1))"),
+    (39, None, "QVariant(QObject*, 0x0)" if QT6 else "QVariant(QObject*, QObject(0x0))"),
 ])
 def test_to_variant(type_id, value, expected):
     assert t.describe(t.to_variant(type_id, value)) == expected
 
 
 @pytest.mark.parametrize("type_id, name, value, dtype", [
-    (POINT_VECTOR, "QVector<QPoint>", [[1, 2], [3, 4]], np.int32),
-    (POINTF_VECTOR, "QVector<QPointF>", [[1.5, 2], [3, 4]], np.float64),
-    (V2_VECTOR, "QVector<QVector2D>", [[1, 2]], np.float32),
-    (V3_VECTOR, "QVector<QVector3D>", [[1, 2, 3]], np.float32),
-    (V4_VECTOR, "QVector<QVector4D>", [[1, 2, 3, 4]], np.float32),
+    (POINT_VECTOR, vector_of("QPoint"), [[1, 2], [3, 4]], np.int32),
+    (POINTF_VECTOR, vector_of("QPointF"), [[1.5, 2], [3, 4]], np.float64),
+    (V2_VECTOR, vector_of("QVector2D"), [[1, 2]], np.float32),
+    (V3_VECTOR, vector_of("QVector3D"), [[1, 2, 3]], np.float32),
+    (V4_VECTOR, vector_of("QVector4D"), [[1, 2, 3, 4]], np.float32),
 ])
 def test_to_variant_vector_lists(type_id, name, value, dtype):
     v = t.to_variant(type_id, value)
@@ -82,8 +85,8 @@ def test_to_variant_vector_lists(type_id, name, value, dtype):
 
 
 def test_to_variant_kinds_of_result():
-    assert t.type_of(t.to_variant(70, np.zeros((2, 3), np.uint8))) == 70
-    assert t.type_of(t.to_variant(81, np.eye(4))) == 81
+    assert t.type_of(t.to_variant(IMAGE, np.zeros((2, 3), np.uint8))) == IMAGE
+    assert t.type_of(t.to_variant(MATRIX4X4, np.eye(4))) == MATRIX4X4
     held = [1]
     assert t.to_variant(HOLDER, held).get() is held
     assert t.to_variant(PYOBJECT, held).type == "py::object"
@@ -109,19 +112,19 @@ def test_to_variant_kinds_of_result():
     (16, "2020-01-01", TypeError, None),
     (16, None, TypeError, None),
     (21, None, ValueError, "Cannot extract values from object."),
-    (67, None, ValueError, "Cannot convert PyObject to QColor."),
+    (COLOR, None, ValueError, "Cannot convert PyObject to QColor."),
     (39, 5, RuntimeError, "Unable to cast Python instance to C++ type (compile in debug mode for details)"),
     (26, vela_.QPointF((1, 2)), ValueError, "Cannot extract values from object."),
-    (79, np.zeros((3, 3)), ValueError, None),
-    (71, np.zeros((3, 1)), ValueError, None),
+    pytest.param(MATRIX, np.zeros((3, 3)), ValueError, None, marks=qt5_only),
+    (POLYGON, np.zeros((3, 1)), ValueError, None),
     # integers beyond a C int raise, whether they come alone, in an array or in rows
     (25, np.array([2**32 + 5, 1]), OverflowError, "Python int too large to convert to C int"),
     (25, np.array([1, 2**32], np.uint64), OverflowError, "Python int too large to convert to C int"),
-    (71, np.array([[1, 2], [2**32 + 5, 1]]), OverflowError, "Python int too large to convert to C int"),
-    (71, [[1, 2], [-2**31 - 1, 1]], OverflowError, "Python int too large to convert to C int"),
-    (71, np.array([[1.0, 3e9]]), OverflowError, None),
-    (71, np.array([[1.0, np.nan]]), ValueError, "cannot convert float NaN to integer"),
-    (70, np.broadcast_to(np.zeros(4, np.uint8), (2, 2**30, 4)), ValueError, "Image too large"),
+    (POLYGON, np.array([[1, 2], [2**32 + 5, 1]]), OverflowError, "Python int too large to convert to C int"),
+    (POLYGON, [[1, 2], [-2**31 - 1, 1]], OverflowError, "Python int too large to convert to C int"),
+    (POLYGON, np.array([[1.0, 3e9]]), OverflowError, None),
+    (POLYGON, np.array([[1.0, np.nan]]), ValueError, "cannot convert float NaN to integer"),
+    (IMAGE, np.broadcast_to(np.zeros(4, np.uint8), (2, 2**30, 4)), ValueError, "Image too large"),
 ])
 def test_to_variant_errors(type_id, value, error, message):
     with pytest.raises(error) as info:
@@ -170,10 +173,10 @@ def test_carried_object_reference_counts():
 
 
 @pytest.mark.parametrize("type_id, expected", [
-    (0, True), (2, True), (41, True), (43, True), (86, True), (39, True),
+    (0, True), (2, True), (41, True), (43, True), (POLYGONF, True), (39, True),
     (HOLDER, True), (PYOBJECT, True), (JSVALUE, True), (POINT_VECTOR, True), (V4_VECTOR, True),
     (8, True), (9, True),
-    (7, False), (28, False), (49, False), (11, False), (t.type_id("QList<QString>"), False), (42, False),
+    (7, False), (28, False), (49, False), (11, False), (t.type_id("QStringList" if QT6 else "QList<QString>"), False), (42, False),
     (t.type_id("QQuickItem*"), True),
 ])
 def test_is_convertible(type_id, expected):

@@ -5,6 +5,7 @@ import numpy as np
 import pytest
 
 import vela_
+from support.qt import QT6, vector_of
 
 
 def test_empty_variant():
@@ -29,7 +30,7 @@ def test_signatures():
     ("QRectF", (1, 2, 3, 4), "QRectF"),
     ("QPoint", (1, 2), "QPoint"),
     ("QPointF", (1, 2), "QPointF"),
-    ("QMatrix", [[1, 2, 5], [3, 4, 7]], "QMatrix"),
+    ("QMatrix", [[1, 2, 5], [3, 4, 7]], "QTransform" if QT6 else "QMatrix"),
     ("QMatrix4x4", np.eye(4), "QMatrix4x4"),
     ("QTransform", np.arange(9).reshape(3, 3), "QTransform"),
     ("QQutaernion", (1, 0, 0, 0), "QQuaternion"),
@@ -41,12 +42,12 @@ def test_signatures():
     ("QColor", "red", "QColor"),
     ("QDateTime", datetime.datetime(2020, 1, 1), "QDateTime"),
     ("QImage", np.zeros((2, 2), np.uint8), "QImage"),
-    ("QPointVector", [[1, 2], [3, 4]], "QVector<QPoint>"),
-    ("QPointFVector", [[1, 2]], "QVector<QPointF>"),
-    ("QVector2DVector", [[1, 2]], "QVector<QVector2D>"),
-    ("QVector3DVector", [[1, 2, 3]], "QVector<QVector3D>"),
-    ("QVector4DVector", [[1, 2, 3, 4]], "QVector<QVector4D>"),
-    ("QStringList_", ["a"], "QList<QString>"),
+    ("QPointVector", [[1, 2], [3, 4]], vector_of("QPoint")),
+    ("QPointFVector", [[1, 2]], vector_of("QPointF")),
+    ("QVector2DVector", [[1, 2]], vector_of("QVector2D")),
+    ("QVector3DVector", [[1, 2, 3]], vector_of("QVector3D")),
+    ("QVector4DVector", [[1, 2, 3, 4]], vector_of("QVector4D")),
+    ("QStringList_", ["a"], "QStringList" if QT6 else "QList<QString>"),
     ("QStringList", ["a"], "QStringList"),
 ])
 def test_factories(factory, value, type_name):

@@ -28,7 +28,7 @@ def run(app):
         exec({statements!r}, scope)
         np.save({shots!r}, np.stack(shots))
         print(REPORT + json.dumps(scope["report"]))
-        app.quit()
+        app.exit()
     vela_.QTimer.single_shot(500, lambda: shots.append(scope["view"].grab_window().copy()))
     vela_.QTimer.single_shot(800, finish)
     return app.exec()
@@ -120,7 +120,7 @@ def test_backend_window_calls_binds_and_writes_python():
                     window.addButton.clicked()
                 print(tally.total, tally.history, tally.status, "|", window.message.text, "|",
                       window.historyView.count, [round(c * 255) for c in window.message.color])
-                app.quit()
+                app.exit()
             vela_.QTimer.single_shot(300, press)
             return app.exec()
         _run.run = run

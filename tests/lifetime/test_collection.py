@@ -46,7 +46,7 @@ class Node(vela_.QObject):
         pass
 
 def spin():
-    vela_.QTimer.single_shot(1, app.quit)
+    vela_.QTimer.single_shot(1, app.exit)
     app.exec()
 
 def rss_mib():

@@ -74,7 +74,7 @@ PROGRAMS = [
         app_objects = [view, engine, item]
         view.deleteLater()
         timer.deleteLater()
-        vela_.QTimer.single_shot(20, app.quit)
+        vela_.QTimer.single_shot(20, app.exit)
         app.exec()
         for name, calls in uses.items():
             for call in calls:
@@ -115,7 +115,7 @@ PROGRAMS = [
             for item in items:
                 item.deleteLater()
             dead += items
-            vela_.QTimer.single_shot(0, app.quit)
+            vela_.QTimer.single_shot(0, app.exit)
             app.exec()
         print("ok")
     """), ["ok"], id="address_reuse_never_returns_a_dead_wrapper"),
@@ -141,7 +141,7 @@ PROGRAMS = [
                 assert got == ["again"] and item.pings == 2
                 dead.append((item, item.ping))
                 item.deleteLater()
-            vela_.QTimer.single_shot(0, app.quit)
+            vela_.QTimer.single_shot(0, app.exit)
             app.exec()  # deletes the items, whose memory the next round's items take
         errors = set()
         for item, signal in dead:
@@ -186,7 +186,7 @@ def test_program_prints(code, lines):
     assert output_lines(code) == lines
 
 
-SPIN = "quit = app.quit\ndef spin():\n    vela_.QTimer.single_shot(50, quit)\n    vela_.QCoreApplication.exec()\n"
+SPIN = "quit = app.exit\ndef spin():\n    vela_.QTimer.single_shot(50, quit)\n    vela_.QCoreApplication.exec()\n"
 
 
 @pytest.mark.parametrize("handler, expected", [
@@ -215,7 +215,7 @@ def test_a_slot_that_qml_calls_replaces_the_scene_running_it(tmp_path):
             @vela.Slot()
             def reload(self):
                 view.source = {qml_path("pictures.qml")!r}  # the timer calling this goes with its scene
-                vela.QTimer.single_shot(50, app.quit)
+                vela.QTimer.single_shot(50, app.exit)
         backend = Backend()
         view = vela.QQuickView()
         vela.context(view.engine())["backend"] = backend

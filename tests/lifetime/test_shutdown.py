@@ -21,9 +21,9 @@ root.plot.painter = lambda p: kept_painter.append(p)
 
 
 @pytest.mark.parametrize("ending, status, output", [
-    ("vela_.QTimer.single_shot(100, app.quit)\nprint('exit', app.exec())", 0, "exit 0"),
+    ("vela_.QTimer.single_shot(100, app.exit)\nprint('exit', app.exec())", 0, "exit 0"),
     ("vela_.QTimer.single_shot(100, lambda: sys.exit(3))\napp.exec()\nprint('not reached')", 3, ""),
-    ("vela_.QTimer.single_shot(100, lambda: root.ping_nothing)\nvela_.QTimer.single_shot(200, app.quit)\n"
+    ("vela_.QTimer.single_shot(100, lambda: root.ping_nothing)\nvela_.QTimer.single_shot(200, app.exit)\n"
      "app.exec()\nraise KeyError('at top level')", 1, ""),
     ("sys.exit(5)", 5, ""),
 ])
@@ -61,7 +61,7 @@ app = vela_.QGuiApplication()
 view = vela_.QQuickView()
 item = vela_.QQuickItem()
 view.show()
-vela_.QTimer.single_shot(50, app.quit)
+vela_.QTimer.single_shot(50, app.exit)
 app.exec()
 del %s
 gc.collect()
@@ -118,7 +118,7 @@ PROGRAMS = [
         print("dropped", sys.getrefcount(shot) - before, len(calls))
         app = vela_.QCoreApplication()
         post_from_a_worker(app)
-        vela_.QTimer.single_shot(50, app.quit)
+        vela_.QTimer.single_shot(50, app.exit)
         app.exec()
         print("ran", sys.getrefcount(shot) - before, len(calls))
     """, ["queued 1", "dropped 0 0", "ran 0 1"], id="shots_queued_when_the_application_goes_are_dropped_and_later_ones_run"),
@@ -155,9 +155,9 @@ def show(app):
 @pytest.mark.parametrize("ending", [
     # main() returns while the reader thread waits inside the provider: the view goes first.
     "def main():\n    app = vela_.QGuiApplication()\n    view = show(app)\n"
-    "    vela_.QTimer.single_shot(100, app.quit)\n    app.exec()\nmain()\nprint('ended')",
+    "    vela_.QTimer.single_shot(100, app.exit)\n    app.exec()\nmain()\nprint('ended')",
     # The script ends with everything alive, during loading.
-    "app = vela_.QGuiApplication()\nview = show(app)\nvela_.QTimer.single_shot(100, app.quit)\n"
+    "app = vela_.QGuiApplication()\nview = show(app)\nvela_.QTimer.single_shot(100, app.exit)\n"
     "app.exec()\nprint('ended')",
     # The script ends right after showing, without running the loop.
     "app = vela_.QGuiApplication()\nview = show(app)\nprint('ended')",
@@ -190,6 +190,6 @@ def test_ending_with_a_render_thread_animation_and_a_connected_function():
                 pass
             view.root_object().widthChanged.connect(f)
             view.show()
-            vela_.QTimer.single_shot(300, app.quit)
+            vela_.QTimer.single_shot(300, app.exit)
             print("exit", app.exec())
         """, env={"QSG_RENDER_LOOP": "threaded"}) == ["exit 0"]

@@ -109,7 +109,7 @@ void registerConvertTests(py::module_ &m)
     m.def("to_variant_auto", [](py::object value) { return VariantHolder{toVariantAuto(value)}; });
     m.def("to_python", [](int typeId, const VariantHolder &v) { return toPython(typeId, v.value); });
     m.def("is_convertible", [](int typeId, py::object value) { return isConvertible(typeId, value); });
-    m.def("nested", [](const VariantHolder &v) { return VariantHolder{QVariant(QMetaType::QVariant, &v.value)}; });
+    m.def("nested", [](const VariantHolder &v) { return VariantHolder{vela::qt::variantOf(QMetaType::QVariant, &v.value)}; });
     m.def("null_variant", [] { return VariantHolder{QVariant::fromValue(nullptr)}; });
     m.def("empty_holder", [] { return VariantHolder{QVariant::fromValue(ObjectHolder())}; });
     m.def("js", [](const QString &script) {
@@ -120,10 +120,10 @@ void registerConvertTests(py::module_ &m)
     m.def("variant_string", [](const VariantHolder &v) { return v.value.toString(); });
 
     // The meta-type system.
-    m.def("type_id", [](const std::string &name) { return QMetaType::type(name.c_str()); });
-    m.def("type_name", [](int id) { return std::string(QMetaType::typeName(id)); });
-    m.def("type_flags", [](int id) { return int(QMetaType::typeFlags(id)); });
-    m.def("type_size", [](int id) { return QMetaType::sizeOf(id); });
+    m.def("type_id", [](const std::string &name) { return qt::typeIdOf(QByteArray::fromStdString(name)); });
+    m.def("type_name", [](int id) { return std::string(qt::typeName(id)); });
+    m.def("type_flags", [](int id) { return int(qt::typeFlags(id)); });
+    m.def("type_size", [](int id) { return QMetaType(id).sizeOf(); });
     m.def("can_convert", [](const VariantHolder &v, int id) { return v.value.canConvert(id); });
     m.def("convert", [](const VariantHolder &v, int id) {
         QVariant copy = v.value;
@@ -149,7 +149,7 @@ void registerConvertTests(py::module_ &m)
     m.def("read_fixed", readFixedAny);
     m.def("read_rows", readRowsAny);
     m.def("read_matrix2x3", [](py::handle v) {
-        const QMatrix q = readMatrix2x3(v);
+        const qt::AffineMatrix q = readMatrix2x3(v);
         return py::make_tuple(q.m11(), q.m12(), q.m21(), q.m22(), q.dx(), q.dy());
     });
     m.def("read_matrix3x3", [](py::handle v) {

@@ -22,4 +22,6 @@ PYBIND11_MODULE(vela_test, m)
     registerQuickTests(m);
     registerPaintTests(m);
     registerTestObject(m);
+    // The major version of the Qt the modules were built against, where tests expect what differs.
+    m.attr("QT_MAJOR") = QT_VERSION_MAJOR;
 }

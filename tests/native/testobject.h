@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#if QT_VERSION_MAJOR == 5
 #include <QMatrix>
+#endif
 #include <QObject>
 #include <QPolygonF>
 #include <QQuickItem>
@@ -29,7 +31,9 @@ class TestObject : public QObject {
     Q_PROPERTY(unsigned char ucharValue MEMBER ucharValue NOTIFY changed)
     Q_PROPERTY(qulonglong ulonglongValue MEMBER ulonglongValue NOTIFY changed)
     Q_PROPERTY(float floatValue MEMBER floatValue NOTIFY changed)
+#if QT_VERSION_MAJOR == 5
     Q_PROPERTY(QMatrix matrix MEMBER matrix NOTIFY changed)
+#endif
     Q_PROPERTY(QTransform transform MEMBER transform NOTIFY changed)
     Q_PROPERTY(QPolygonF polygonF MEMBER polygonF NOTIFY changed)
     Q_PROPERTY(QPolygon polygon MEMBER polygon NOTIFY changed)
@@ -50,7 +54,9 @@ public:
     unsigned char ucharValue = 0;
     qulonglong ulonglongValue = 0;
     float floatValue = 0;
+#if QT_VERSION_MAJOR == 5
     QMatrix matrix;
+#endif
     QTransform transform;
     QPolygonF polygonF;
     QPolygon polygon;

@@ -183,7 +183,7 @@ PROGRAMS = [
         from support.scenes import load
         app = vela.QGuiApplication([])
         engine, root = load("window.qml", engine=True)
-        vela.QTimer.single_shot(300, app.quit)
+        vela.QTimer.single_shot(300, app.exit)
         app.exec()
         print(root.meta_object().class_name, root.visible, root.width, root.title)
     """, ["QQuickWindowQmlImpl True 160 window"], id="window_roots_load_and_show"),
@@ -218,7 +218,7 @@ GRAB = """
     attempt("unexposed", 1)
     attempt("item", 0)
     attempt("beyond", 2)
-    vela.QTimer.single_shot(300, app.quit)
+    vela.QTimer.single_shot(300, app.exit)
     app.exec()
     image = engine.grab_window(1)
     found.update(shape=list(image.shape), dtype=str(image.dtype), left=image[24, 16].tolist(),

@@ -58,7 +58,7 @@ print(REPORT + json.dumps(found({read})))
 
 
 FLUSH = """
-vela_.QTimer.single_shot(20, app.quit)
+vela_.QTimer.single_shot(20, app.exit)
 app.exec()
 """
 

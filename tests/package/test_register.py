@@ -52,7 +52,7 @@ PROGRAMS = [
         print(sum(1 for ref in made if ref() is not None))   # QML keeps its instances' Python objects
         for root in engine.root_objects():
             root.deleteLater()
-        vela.QTimer.single_shot(0, app.quit)
+        vela.QTimer.single_shot(0, app.exit)
         app.exec()
         gc.collect()
         print(sum(1 for ref in made if ref() is not None))   # gone with their Qt objects

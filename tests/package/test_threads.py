@@ -51,7 +51,7 @@ def test_a_worker_flood_of_emissions_arrives_once_in_order_in_qml_and_python():
         COUNT = 100_000
         seen, threads = [], set()
         job.progress.connect(lambda step: (seen.append(step), threads.add(threading.get_ident())))
-        job.done.connect(app.quit)
+        job.done.connect(app.exit)
 
         def work():
             for i in range(COUNT):
@@ -90,7 +90,7 @@ def test_property_writes_from_a_worker_apply_in_order_on_the_objects_thread():
                     torn.append(text)
             write_wrong()
             job.done()
-        job.done.connect(app.quit)
+        job.done.connect(app.exit)
         worker = in_worker(work)
         app.exec()
         worker.join()
@@ -134,7 +134,7 @@ def test_setter_of_a_computed_property_written_from_a_worker_runs_on_the_objects
             for i in range(1, 101):
                 gauge.level = i
             job.done()
-        job.done.connect(app.quit)
+        job.done.connect(app.exit)
         worker = in_worker(work)
         app.exec()
         worker.join()
@@ -150,7 +150,7 @@ def fail(step):
     raise ValueError("handler failed at %d" % step)
 job.progress.connect(fail)
 job.valueChanged.connect(lambda: 1 / 0)
-job.done.connect(app.quit)
+job.done.connect(app.exit)
 
 def work():
     job.progress(3)
@@ -166,7 +166,7 @@ print("REPORT " + json.dumps([root.last, job.value]))
 
 
 @pytest.mark.parametrize("ending", [
-    "del lone\nvela_.QTimer.single_shot(50, app.quit)\napp.exec()",  # the object goes first
+    "del lone\nvela_.QTimer.single_shot(50, app.exit)\napp.exec()",  # the object goes first
     "",  # the interpreter exits with the events pending
 ])
 def test_pending_emissions_and_writes_of_a_deleted_object_crash_nothing(ending):

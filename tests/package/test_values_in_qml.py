@@ -5,6 +5,7 @@ import pytest
 import vela
 
 from support.process import output_lines
+from support.qt import QT6
 
 
 class Other(vela.Object):
@@ -140,7 +141,8 @@ def test_slot_arguments_and_results_cross_or_raise_in_qml(source_in_qml, call, s
     ("ready", "", "boolean true"),
     ("name", "", 'string "vela"'),
     ("point", "x,y", "object [1.5,-2]"),
-    ("colour", "r,g,b", "object [1,0,0.5019607843137255]"),
+    # Qt 6 keeps a colour's components in 16 bits and answers them as floats
+    ("colour", "r,g,b", "object [1,0,0.501960813999176]" if QT6 else "object [1,0,0.5019607843137255]"),
     ("words", "", 'object ["a",2]'),
     ("size", "width,height", "object [3,4.5]"),
     ("rect", "x,y,width,height", "object [1,2,3,4]"),
@@ -190,7 +192,7 @@ def test_a_model_and_an_object_handed_to_qml_survive_its_garbage_collection():
         root.touch()  # wrappers QML makes and drops
         root.collect()
         # Objects QML collects are deleted once the event loop runs.
-        vela.QTimer.single_shot(0, app.quit)
+        vela.QTimer.single_shot(0, app.exit)
         app.exec()
         shelf.rows.append({"name": "c"})
         print(len(shelf.rows), root.count(), shelf.book.pages)

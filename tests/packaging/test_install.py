@@ -36,7 +36,7 @@ def test_installed_module_works_from_any_folder(venv, tmp_path):
         view = vela.QQuickView({qml_path('pictures.qml')!r})
         view.root_object().live.image = np.full((100, 100, 3), (255, 0, 0), np.uint8)
         view.show()
-        vela.QTimer.single_shot(300, app.quit)
+        vela.QTimer.single_shot(300, app.exit)
         app.exec()
         frame = view.grab_window()
         print(frame.shape, tuple(frame[50, 50]))

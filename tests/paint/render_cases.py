@@ -10,7 +10,7 @@ from support.colours import BLUE, GREEN, RED, WHITE
 
 
 def spin(app, ms=300):
-    vela_.QTimer.single_shot(ms, app.quit)
+    vela_.QTimer.single_shot(ms, app.exit)
     app.exec()
 
 

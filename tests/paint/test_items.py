@@ -104,7 +104,7 @@ def test_refusal_from_qml_is_printed_and_the_loop_goes_on():
     result = successful(run_python(in_scene("pictures.qml", """
         root.held = None
         assign = root.find_children("assign", True)[0]
-        assign.triggered.connect(lambda: vela_.QTimer.single_shot(0, app.quit))  # QML's handler runs first
+        assign.triggered.connect(lambda: vela_.QTimer.single_shot(0, app.exit))  # QML's handler runs first
         assign.start()
         print("exit", app.exec())
         with_callable = print

@@ -4,6 +4,7 @@ import pytest
 
 import vela
 from support import process
+from support.qt import QT6
 from support.scenes import qml_path
 
 
@@ -56,12 +57,18 @@ def test_runner_prints_the_load_errors_of_a_broken_scene(name, error):
 
 def test_style_option_chooses_the_controls_style(tmp_path):
     scene = write(tmp_path / "button.qml", BUTTON_SCENE)
-    # a style of our own, given by its folder: its Button is a plain coloured rectangle
+    # a style of our own, whose Button is a plain coloured rectangle: given by its folder in Qt 5, by
+    # its module name and the folder holding it in Qt 6
     style = write(tmp_path / "Flat" / "Button.qml", """import QtQuick 2.15
 import QtQuick.Templates 2.15 as T
 T.Button { background: Rectangle { color: "#123456" } }
 """)
-    assert screenshot(tmp_path, scene, "--style", os.path.dirname(style)).getpixel((50, 25)) == (0x12, 0x34, 0x56)
+    if QT6:
+        write(tmp_path / "Flat" / "qmldir", "module Flat\nButton 2.15 Button.qml\n")
+        chosen = ("--style", "Flat", "--import-path", str(tmp_path))
+    else:
+        chosen = ("--style", os.path.dirname(style))
+    assert screenshot(tmp_path, scene, *chosen).getpixel((50, 25)) == (0x12, 0x34, 0x56)
     default = screenshot(tmp_path, scene).getpixel((50, 25))
     assert default != (0x12, 0x34, 0x56)
     assert screenshot(tmp_path, scene, "--style", "Universal").getpixel((50, 25)) != default  # a built-in, by name

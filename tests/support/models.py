@@ -69,7 +69,7 @@ def steps(*functions, pause=150):
             vela_.QTimer.single_shot(pause, tick)
         else:
             print(REPORT + json.dumps(report))
-            app.quit()
+            app.exit()
     vela_.QTimer.single_shot(pause, tick)
     sys.exit(app.exec())
 """

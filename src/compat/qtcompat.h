@@ -1,0 +1,158 @@
+// What differs between the Qt versions the module builds against, Qt 5.15 and Qt 6 (6.4 and later),
+// behind one vocabulary. Qt's private API is pinned where it is used (bridge/qmldata.h,
+// bridge/wrappers.cpp, package/qmltypes.cpp, package/metabuilder.cpp); everything else that differs
+// is here.
+#pragma once
+
+#include <QMetaObject>
+#include <QMetaType>
+#include <QTransform>
+#include <QVariant>
+#include <QVector>
+#include <QtGlobal>
+
+#include <new>
+#include <type_traits>
+
+static_assert((QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0))
+                  || QT_VERSION >= QT_VERSION_CHECK(6, 4, 0),
+              "vela builds against Qt 5.15 or Qt 6.4 and later");
+
+#if QT_VERSION_MAJOR == 5
+#include <QMatrix>
+#endif
+
+namespace vela::qt {
+
+// Qt 6 has no QMatrix: its 2×3 affine matrices are QTransforms. QStringList is QList<QString> in
+// Qt 6 and QVector is QList, where Qt 5 has distinct types.
+constexpr bool hasDistinctLegacyTypes = QT_VERSION_MAJOR == 5;
+#if QT_VERSION_MAJOR == 5
+using AffineMatrix = QMatrix;
+#else
+using AffineMatrix = QTransform;
+#endif
+
+// A QVariant of the type with the given id, copied from the value at copy (or default-constructed
+// when copy is null).
+inline QVariant variantOf(int typeId, const void *copy)
+{
+#if QT_VERSION_MAJOR == 5
+    return QVariant(typeId, copy);
+#else
+    return QVariant(QMetaType(typeId), copy);
+#endif
+}
+
+// The id of the type Qt knows by this name, 0 when none.
+inline int typeIdOf(const QByteArray &name)
+{
+#if QT_VERSION_MAJOR == 5
+    return QMetaType::type(name);
+#else
+    return QMetaType::fromName(name).id();
+#endif
+}
+
+inline QMetaType::TypeFlags typeFlags(int typeId)
+{
+#if QT_VERSION_MAJOR == 5
+    return QMetaType::typeFlags(typeId);
+#else
+    return QMetaType(typeId).flags();
+#endif
+}
+
+inline const char *typeName(int typeId)
+{
+#if QT_VERSION_MAJOR == 5
+    return QMetaType::typeName(typeId);
+#else
+    return QMetaType(typeId).name();
+#endif
+}
+
+// Replaces the value of the given type at where with a copy of the one at copy.
+inline void reconstruct(int typeId, void *where, const void *copy)
+{
+#if QT_VERSION_MAJOR == 5
+    QMetaType::destruct(typeId, where);
+    QMetaType::construct(typeId, where, copy);
+#else
+    const QMetaType type(typeId);
+    type.destruct(where);
+    type.construct(where, copy);
+#endif
+}
+
+// The flag of types whose values may be moved in memory without their constructors.
+#if QT_VERSION_MAJOR == 5
+constexpr QMetaType::TypeFlag relocatable = QMetaType::MovableType;
+#else
+constexpr QMetaType::TypeFlag relocatable = QMetaType::RelocatableType;
+#endif
+
+// A vector of size elements left uninitialised, for the caller to fill at once: resize() would first
+// write every element. Built on the array storage each version's containers share.
+template <class T>
+QVector<T> uninitialisedVector(qsizetype size)
+{
+    static_assert(std::is_trivially_copyable_v<T>, "the elements are filled by copying memory");
+#if QT_VERSION_MAJOR == 5
+    auto *storage = QTypedArrayData<T>::allocate(size_t(size));
+    if (!storage)
+        throw std::bad_alloc();
+    storage->size = int(size);
+    return QVector<T>(QArrayDataPointerRef<T>{storage});
+#else
+    auto [header, data] = QTypedArrayData<T>::allocate(size);
+    if (!header)
+        throw std::bad_alloc();
+    return QVector<T>(QArrayDataPointer<T>(header, data, size));
+#endif
+}
+
+inline const QMetaObject *metaObjectOf(int typeId)
+{
+#if QT_VERSION_MAJOR == 5
+    return QMetaType::metaObjectForType(typeId);
+#else
+    return QMetaType(typeId).metaObject();
+#endif
+}
+
+// Registers a type known by name only, such as the pointer type of a class made at run time:
+// values of size bytes, constructed and destroyed by the given functions. The type lives as long
+// as the process.
+struct RuntimeType {
+    QByteArray name;
+    int size;
+    QMetaType::TypeFlags flags;
+    const QMetaObject *meta;
+    void (*destruct)(void *where);
+    void *(*construct)(void *where, const void *copy); // copy may be null: default construction
+};
+int registerRuntimeType(const RuntimeType &type);
+
+// Compares values of T with T's operator== when Qt compares two QVariants of T. Qt 6 finds the
+// operator by itself.
+template <class T>
+void registerEquals()
+{
+#if QT_VERSION_MAJOR == 5
+    QMetaType::registerEqualsComparator<T>();
+#endif
+}
+
+// Whether a call to qt_metacall asks about a property's attributes, which only Qt 5 does.
+inline bool queriesPropertyAttribute(QMetaObject::Call call)
+{
+#if QT_VERSION_MAJOR == 5
+    return call >= QMetaObject::QueryPropertyDesignable && call <= QMetaObject::QueryPropertyUser;
+#else
+    Q_UNUSED(call);
+    return false;
+#endif
+}
+
+} // namespace vela::qt
