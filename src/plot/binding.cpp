@@ -38,6 +38,16 @@ std::vector<double> readArray(py::handle object, const char *name)
 struct Data {
     std::vector<double> y, x;
     bool indexed;
+
+    // The samples of the newest `most` (0: all).
+    std::shared_ptr<const Samples> samples(std::size_t most) &&
+    {
+        const std::size_t dropped = most && y.size() > most ? y.size() - most : 0;
+        y.erase(y.begin(), y.begin() + std::ptrdiff_t(dropped));
+        if (!indexed)
+            x.erase(x.begin(), x.begin() + std::ptrdiff_t(dropped));
+        return std::make_shared<const Samples>(std::move(y), std::move(x), indexed, double(dropped));
+    }
 };
 
 Data readData(py::handle y, py::handle x)
@@ -67,9 +77,7 @@ public:
         Data data = readData(y, x);
         requireShown();
         py::gil_scoped_release release;
-        series_->update([&](const Samples &, std::size_t most) {
-            return Samples(std::move(data.y), std::move(data.x), data.indexed).last(most);
-        });
+        series_->update([&](const Samples &, std::size_t most) { return std::move(data).samples(most); });
     }
 
     void append(py::handle y, py::handle x)
@@ -125,7 +133,7 @@ private:
     {
         Data data = readData(y, x);
         py::gil_scoped_release release;
-        return Samples(std::move(data.y), std::move(data.x), data.indexed).last(most);
+        return std::move(data).samples(most);
     }
     void requireShown() const
     {

@@ -1,5 +1,7 @@
 #include "plot/pyramid.h"
 
+#include <algorithm>
+
 namespace vela {
 
 namespace {
@@ -14,8 +16,10 @@ MinMaxPyramid::MinMaxPyramid(const std::vector<double> &y)
     if (y.size() < smallest)
         return;
     std::vector<Extremes> level((y.size() + block - 1) / block);
-    for (std::size_t i = 0; i < y.size(); ++i)
-        level[i / block].add(y[i]);
+    for (std::size_t b = 0; b < level.size(); ++b) {
+        for (std::size_t i = b * block, end = std::min(i + block, y.size()); i < end; ++i)
+            level[b].add(y[i]);
+    }
     levels_.push_back(std::move(level));
     while (levels_.back().size() > 1) {
         const std::vector<Extremes> &below = levels_.back();

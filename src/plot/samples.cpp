@@ -7,17 +7,19 @@ namespace vela {
 
 namespace {
 
-std::optional<QRectF> finiteBounds(const Samples &samples)
+// The smallest rectangle around the samples whose x and y are finite; x the index plus `first`
+// when x is empty.
+std::optional<QRectF> finiteBounds(const std::vector<double> &y, const std::vector<double> &x, double first)
 {
     double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double x = samples.x(i), y = samples.y(i);
-        if (!std::isfinite(x) || !std::isfinite(y))
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        const double xi = x.empty() ? first + double(i) : x[i];
+        if (!std::isfinite(xi) || !std::isfinite(y[i]))
             continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        bottom = std::min(bottom, y);
-        top = std::max(top, y);
+        left = std::min(left, xi);
+        right = std::max(right, xi);
+        bottom = std::min(bottom, y[i]);
+        top = std::max(top, y[i]);
     }
     if (left > right)
         return std::nullopt;
@@ -29,7 +31,7 @@ std::optional<QRectF> finiteBounds(const Samples &samples)
 Samples::Samples(std::vector<double> y, std::vector<double> x, bool indexed, double first)
     : y_(std::move(y)), x_(std::move(x)), indexed_(indexed), first_(first),
       ascending_(std::is_sorted(x_.begin(), x_.end()) && std::none_of(x_.begin(), x_.end(), [](double v) { return std::isnan(v); })),
-      bounds_(finiteBounds(*this)), pyramid_(y_)
+      bounds_(finiteBounds(y_, x_, first)), pyramid_(y_)
 {
 }
 
