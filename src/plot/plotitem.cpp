@@ -16,7 +16,7 @@ namespace {
 // Room for the labels left of and below the area, and for the frame around it.
 constexpr double leftMargin = 64, bottomMargin = 24, topMargin = 10, rightMargin = 16;
 // About one tick per this many pixels.
-constexpr double tickSpacing = 80;
+constexpr double tickSpacing = 60;
 const QColor labelColor(60, 60, 60);
 
 } // namespace

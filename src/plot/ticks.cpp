@@ -31,9 +31,13 @@ QString tickLabel(double value, double step)
 {
     if (std::abs(value) < step * 1e-9)
         return QStringLiteral("0");
-    // Enough significant digits to reach the step's decade.
-    const int digits = std::max(1, int(std::floor(std::log10(std::abs(value)))) - int(std::floor(std::log10(step))) + 1);
-    return QString::number(value, 'g', std::min(digits, 15));
+    // Plain decimals down to the step's decade while they stay short, else enough significant
+    // digits to reach it.
+    const int stepDecade = int(std::floor(std::log10(step)));
+    if (std::abs(value) < 1e6 && stepDecade >= -4)
+        return QString::number(value, 'f', std::max(0, -stepDecade));
+    const int digits = int(std::floor(std::log10(std::abs(value)))) - stepDecade + 1;
+    return QString::number(value, 'g', std::clamp(digits, 1, 15));
 }
 
 } // namespace vela

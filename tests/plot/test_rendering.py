@@ -2,7 +2,7 @@ import os
 
 import pytest
 
-from support.process import run, successful
+from support.process import output_lines, report, run, successful
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -49,7 +49,6 @@ print(REPORT + repr(rows).replace("'", '"'))
 
 @pytest.mark.parametrize("loop", ["basic", "threaded"])
 def test_a_worker_thread_replaces_the_data_while_frames_render(loop):
-    from support.process import output_lines, report
     rows = report(output_lines(WORKER.format(here=HERE), env={"QSG_RENDER_LOOP": loop}, timeout=300))
     # 250 of 0…1000 over 300 rows: the row 225 from the top, and nothing else.
     assert rows and all(224 <= row <= 226 for row in rows)
