@@ -1,4 +1,4 @@
-"""Pixels of PlotView, run by test_rendering.py once per scene-graph render loop: every pixel
+"""Pixels of PlotView, run by test_plot_rendering.py once per scene-graph render loop: every pixel
 column's extremes, computed from all samples, are inked."""
 import numpy as np
 import pytest

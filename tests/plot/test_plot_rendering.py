@@ -9,7 +9,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 @pytest.mark.parametrize("loop", ["basic", "threaded"])
 def test_rendering_under_each_render_loop(loop):
-    successful(run(["-m", "pytest", "-q", "-p", "no:cacheprovider", os.path.join(HERE, "render_cases.py")],
+    successful(run(["-m", "pytest", "-q", "-p", "no:cacheprovider", os.path.join(HERE, "plot_cases.py")],
                    env={"QSG_RENDER_LOOP": loop}, timeout=600))
 
 
