@@ -1,4 +1,4 @@
-"""A small tour of vela_: a live numpy image, a plot painted from Python, thumbnails from a Python
+"""A small tour of vela_: a live numpy image, a plot of numpy data, thumbnails from a Python
 image provider, and Qt Quick Controls wired to Python.
 
 With a display a window opens; without one (or with --screenshot PATH) it renders a few seconds
@@ -10,6 +10,7 @@ import sys
 import numpy as np
 
 import vela_
+import vela.plot
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -40,24 +41,18 @@ def main():
         image[..., 2] = 128 + 127 * np.sin((x + y) / 30.0 + 2 * t)
         root.live.image = image
 
-    def paint(p):
+    xs = np.linspace(0, 320, 400)
+    curve = vela.plot.line(root.plot, np.zeros(len(xs)), xs, color=(0.8, 0.1, 0.1), width=2)
+
+    def plot():
         t = state["t"]
-        xs = np.linspace(0, 320, 400)
-        points = np.column_stack([xs, 120 + 80 * np.sin(xs / 25.0 + t) * np.cos(xs / 90.0)])
-        p.fill_rect((0, 0, 320, 240), vela_.QBrush("white"))
-        p.pen = vela_.QPen((0.8, 0.1, 0.1))
-        p.pen.width = 2
-        p.draw_polyline(points)
-        p.set_pen("black")
-        p.draw_text((10, 20), "%s   t = %.1f" % (state["caption"], t))
+        curve.set_data(np.sin(xs / 25.0 + t) * np.cos(xs / 90.0), xs)
+        root.plotCaption.text = "%s   t = %.1f" % (root.caption, t)
 
     def tick():
         state["t"] += 0.1 * root.speed
-        # The painter may run on the render thread, where the scene's objects cannot be used:
-        # it gets what it needs from here.
-        state["caption"] = root.caption
         frame()
-        root.plot.painter = paint
+        plot()
         vela_.QTimer.single_shot(30, tick)
 
     root.slider.moved.connect(lambda: setattr(root, "speed", root.slider.value))

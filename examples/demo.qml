@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import vela 1.0
+import vela.plot 1.0
 
 Rectangle {
     width: 680; height: 420
@@ -12,7 +13,13 @@ Rectangle {
     Row {
         x: 10; y: 10; spacing: 20
         ImageView { objectName: "live"; width: 320; height: 240; smooth: true }
-        CanvasView { objectName: "plot"; width: 320; height: 240 }
+        Rectangle {
+            width: 320; height: 240
+            color: "white"
+            PlotView { objectName: "plot"; anchors.fill: parent; axes: false
+                       xMin: 0; xMax: 320; yMin: -1.5; yMax: 1.5 }
+            Text { objectName: "plotCaption"; x: 10; y: 6; font.pixelSize: 13 }
+        }
     }
     Row {
         x: 10; y: 262; spacing: 8

@@ -8,6 +8,7 @@
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 #include "package/qmltypes.h"
+#include "plot/plot.h"
 
 PYBIND11_MODULE(_native, module)
 {
@@ -20,4 +21,5 @@ PYBIND11_MODULE(_native, module)
     vela::registerEngine(module);
     vela::registerJsValues(module);
     vela::registerModels(module);
+    vela::registerPlot(module);
 }

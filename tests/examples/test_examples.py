@@ -144,3 +144,13 @@ def test_models_show_files_and_a_million_points(tmp_path):
     assert a.shape == (400, 640, 4)
     ink = (a[:, 210:, :3] < 100).all(axis=-1)
     assert ink[40:, :].sum() > 200  # the table's numbers and labels
+
+
+def test_scope_scrolls_as_the_worker_appends(tmp_path):
+    out, shots, report = run("scope.py", tmp_path, "report['x'] = [root.plot.xMin, root.plot.xMax]")
+    x_min, x_max = report["x"]
+    assert "samples shown: 2500" in out and x_max - x_min == 2499 and x_min > 0  # it has scrolled
+    first, last = shots.astype(int)
+    trace = (last[..., 0] > 150) & (last[..., 2] < 100)  # the trace's blue, BGRA
+    assert trace[:, 80:620].any(axis=0).mean() > 0.95  # across the plot
+    assert np.abs(first - last).mean() > 0.5  # the picture moves

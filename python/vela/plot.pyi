@@ -1,0 +1,43 @@
+"""Plots of numpy data: the QML item PlotView (import vela.plot 1.0) and its series."""
+from typing import Any
+
+import numpy
+
+import vela_
+
+_Color = str | tuple[float, ...] | list[float] | numpy.ndarray[Any, Any] | vela_.Variant
+_Array = numpy.ndarray[Any, numpy.dtype[numpy.float32] | numpy.dtype[numpy.float64]]
+
+class PlotView(vela_.QQuickItem):
+    """The QML item PlotView. Its Qt properties xMin, xMax, yMin, yMax (a range given high to low
+    flips its axis), autoRange and plotArea, and its methods pan(dx, dy) and zoom(factor, center),
+    are reached as those of any QObject."""
+
+class Series:
+    """A line or scatter series of a PlotView. Its data, replaced or appended from any thread, is a
+    copy of the arrays given."""
+    def set_data(self, y: _Array, x: _Array | None = None) -> None:
+        """Replaces the data: y against x, or against its index without x."""
+    def append(self, y: _Array, x: _Array | None = None) -> None:
+        """Appends samples (with x when the series has x values); beyond max_length the oldest go."""
+    def remove(self) -> None:
+        """Takes the series out of its PlotView."""
+    def __len__(self) -> int: ...
+    max_length: int
+    """The most samples kept; 0: no limit."""
+    @property
+    def color(self) -> numpy.ndarray[Any, numpy.dtype[numpy.float64]]:
+        """Red, green, blue and alpha from 0 to 1; set as a colour name, "#rrggbb" or such a sequence."""
+    @color.setter
+    def color(self, value: _Color) -> None: ...
+    width: float
+    """Line width or marker size, in pixels."""
+
+def line(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color = "#1f77b4",
+         width: float = 1.0, max_length: int = 0) -> Series:
+    """Adds a line of y against x (or against its index) to a PlotView; the data is copied."""
+def scatter(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color = "#1f77b4",
+            width: float = 3.0, max_length: int = 0) -> Series:
+    """Adds a scatter of y against x (or against its index) to a PlotView; the data is copied."""
+def ticks(lo: float, hi: float, most: int = 10) -> list[float]:
+    """The round values (1, 2 or 5 × 10^k apart) a PlotView marks between lo and hi, at most about most of them."""

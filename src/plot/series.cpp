@@ -1,0 +1,75 @@
+#include "plot/series.h"
+
+namespace vela {
+
+Series::Series(Kind kind, QColor color, double width, std::size_t maxLength, std::shared_ptr<const Samples> samples)
+    : state_{kind, color, width, std::move(samples)}, maxLength_(maxLength)
+{
+}
+
+Series::Snapshot Series::snapshot() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+template <class Change>
+void Series::change(Change &&change)
+{
+    std::lock_guard lock(mutex_);
+    change();
+    if (item_)
+        QMetaObject::invokeMethod(item_, "refresh", Qt::QueuedConnection);
+}
+
+void Series::setSamples(std::shared_ptr<const Samples> samples)
+{
+    // The old samples are freed outside the lock, where the render thread does not wait for it.
+    std::shared_ptr<const Samples> old;
+    change([&] {
+        old = std::exchange(state_.samples, std::move(samples));
+    });
+}
+
+std::size_t Series::maxLength() const
+{
+    std::lock_guard lock(mutex_);
+    return maxLength_;
+}
+
+void Series::setMaxLength(std::size_t most)
+{
+    std::lock_guard writing(writing_);
+    change([&] { maxLength_ = most; });
+    if (most && snapshot().samples->size() > most)
+        setSamples(snapshot().samples->last(most));
+}
+
+void Series::setColor(const QColor &color)
+{
+    change([&] { state_.color = color; });
+}
+
+void Series::setWidth(double width)
+{
+    change([&] { state_.width = width; });
+}
+
+void Series::attach(QObject *item)
+{
+    change([&] { item_ = item; });
+}
+
+void Series::detach()
+{
+    std::lock_guard lock(mutex_);
+    item_ = nullptr;
+}
+
+bool Series::attached() const
+{
+    std::lock_guard lock(mutex_);
+    return item_ != nullptr;
+}
+
+} // namespace vela

@@ -1,0 +1,43 @@
+#include "plot/ticks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vela {
+
+Ticks roundTicks(double a, double b, int most)
+{
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    const double span = hi - lo;
+    if (!(span > 0) || !std::isfinite(span) || most < 1)
+        return {};
+    const double rough = span / most;
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * decade;
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (factor * decade >= rough) {
+            step = factor * decade;
+            break;
+        }
+    }
+    Ticks ticks{step, {}};
+    // Multiples of the step by integer count, so that a value is never an accumulated sum.
+    for (double k = std::ceil(lo / step); k * step <= hi; ++k)
+        ticks.values.push_back(k * step == 0 ? 0.0 : k * step);
+    return ticks;
+}
+
+QString tickLabel(double value, double step)
+{
+    if (std::abs(value) < step * 1e-9)
+        return QStringLiteral("0");
+    // Plain decimals down to the step's decade while they stay short, else enough significant
+    // digits to reach it.
+    const int stepDecade = int(std::floor(std::log10(step)));
+    if (std::abs(value) < 1e6 && stepDecade >= -4)
+        return QString::number(value, 'f', std::max(0, -stepDecade));
+    const int digits = int(std::floor(std::log10(std::abs(value)))) - stepDecade + 1;
+    return QString::number(value, 'g', std::clamp(digits, 1, 15));
+}
+
+} // namespace vela

@@ -1,0 +1,68 @@
+"""A plot scene and the pixels a series must ink, computed from all of its samples."""
+import numpy as np
+
+import vela_
+import vela.plot
+
+# A PlotView filling a 480×334 window; its plot area is then 400×300 pixels from (64, 10).
+SCENE = """
+import QtQuick 2.15
+import vela.plot 1.0
+
+Rectangle {
+    width: 480; height: 334
+    color: "white"
+    PlotView { objectName: "plot"; anchors.fill: parent }
+}
+"""
+RED = (1.0, 0.0, 0.0)
+INK = [0, 0, 255, 255]  # RED as grab_window answers it
+
+
+def spin(app, ms=200):
+    vela_.QTimer.single_shot(ms, app.quit)
+    app.exec()
+
+
+def show(app, scene):
+    view, root = scene(SCENE, show=True)
+    spin(app)
+    return view, root.plot
+
+
+def set_range(plot, x_min, x_max, y_min, y_max):
+    plot.xMin, plot.xMax, plot.yMin, plot.yMax = x_min, x_max, y_min, y_max
+
+
+def area(plot):
+    left, top, width, height = (int(v) for v in plot.plotArea)
+    return left, top, width, height
+
+
+def inked(view, plot):
+    """Which pixels of the plot area show the series colour, as rows × columns."""
+    left, top, width, height = area(plot)
+    pixels = view.grab_window()[top:top + height, left:left + width]
+    return np.all(pixels == INK, axis=2)
+
+
+def reference(plot, y, x=None):
+    """Each pixel column's lowest and highest row holding a sample, from every sample (rows and
+    columns of the area; -1 where a column holds none), as the plot's ranges place them."""
+    left, top, width, height = area(plot)
+    x = np.arange(len(y), dtype=float) if x is None else x
+    px = (x - plot.xMin) / (plot.xMax - plot.xMin) * width
+    py = height - (y - plot.yMin) / (plot.yMax - plot.yMin) * height
+    keep = np.isfinite(px) & np.isfinite(py) & (px >= 0) & (px < width) & (py >= 0) & (py < height)
+    columns, rows = px[keep].astype(int), py[keep].astype(int)
+    lowest, highest = np.full(width, height), np.full(width, -1)
+    np.minimum.at(lowest, columns, rows)
+    np.maximum.at(highest, columns, rows)
+    return np.where(highest >= 0, lowest, -1), highest
+
+
+def missing(mask, plot, y, x=None):
+    """The columns whose reference extremes are not inked (within a pixel)."""
+    lowest, highest = reference(plot, y, x)
+    near = mask | np.roll(mask, 1, axis=0) | np.roll(mask, -1, axis=0)
+    return [c for c in range(mask.shape[1]) if highest[c] >= 0 and not (near[lowest[c], c] and near[highest[c], c])]
