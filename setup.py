@@ -19,7 +19,9 @@ class CMakeBuild(build_ext):
 
     def build_extension(self, ext):
         build_dir = os.path.abspath(os.path.join(self.build_temp, "cmake"))
-        subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+        # VELA_QT=6 builds against Qt 6, as the CMake option of that name does.
+        qt = os.environ.get("VELA_QT", "5")
+        subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", f"-DVELA_QT={qt}",
                         "-DVELA_TESTS=OFF", f"-DPython_EXECUTABLE={sys.executable}"], check=True)
         subprocess.run(["cmake", "--build", build_dir, "--target", self.TARGETS[ext.name],
                         "-j", str(os.cpu_count() or 1)], check=True)

@@ -1,12 +1,18 @@
 #!/bin/sh
-# Builds, then runs the whole test suite under Xvfb with Debian's interpreter; then builds the
-# module again with AddressSanitizer and UndefinedBehaviorSanitizer and runs the suite against that
-# build, where any report fails the run. VELA_SKIP_SANITIZERS=1 skips the second pass.
+# Builds against Qt 5, then runs the whole test suite under Xvfb with Debian's interpreter; builds
+# against Qt 6 and runs the suite again; then builds the Qt 5 module with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the suite against that build, where any report fails the run.
+# VELA_SKIP_QT6=1 skips the Qt 6 pass, VELA_SKIP_SANITIZERS=1 the last one.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 sh scripts/build.sh
 PYTHONPATH="$PWD/build:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests "$@"
+if [ -z "$VELA_SKIP_QT6" ]; then
+  VELA_QT=6 sh scripts/build.sh
+  # The pip installation is tested once, against the default Qt 5.
+  PYTHONPATH="$PWD/build-qt6:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests --ignore=tests/packaging/test_install.py "$@"
+fi
 [ -n "$VELA_SKIP_SANITIZERS" ] && exit 0
 cmake -S . -B build-asan -DVELA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build build-asan -j "$(nproc)"

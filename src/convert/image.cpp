@@ -58,8 +58,14 @@ QImage imageFromArray(py::handle object)
     const size_t rowBytes = size_t(width) * size_t(channels);
     const auto *data = static_cast<const uchar *>(PyArray_DATA(array));
     const npy_intp stride = PyArray_STRIDE(array, 0);
-    for (int y = 0; y < int(height); ++y)
-        std::memcpy(image.scanLine(y), data + y * stride, rowBytes);
+    uchar *bits = image.bits();
+    const auto bytesPerLine = size_t(image.bytesPerLine());
+    if (size_t(stride) == rowBytes && bytesPerLine == rowBytes) { // rows lie alike: one copy
+        std::memcpy(bits, data, rowBytes * size_t(height));
+        return image;
+    }
+    for (npy_intp y = 0; y < height; ++y)
+        std::memcpy(bits + size_t(y) * bytesPerLine, data + y * stride, rowBytes);
     return image;
 }
 

@@ -1,5 +1,6 @@
 #include "convert/windowimage.h"
 
+#include "compat/qtcompat.h"
 #include "convert/image.h"
 
 #include <QQuickWindow>
@@ -14,6 +15,9 @@ py::object arrayFromWindow(QQuickWindow &window, const char *owner)
     // Qt's threaded render loop crashes grabbing a window that is shown but not exposed yet.
     if (window.isVisible() && !window.isExposed())
         throw std::runtime_error(std::string(owner) + ": a shown window can be grabbed once it is exposed");
+    // Qt 6 crashes grabbing a window closed after it was shown (quit() closes every window).
+    if (!qt::grabsClosedWindows && !window.handle() && window.isSceneGraphInitialized())
+        throw std::runtime_error(std::string(owner) + ": the window was closed; show it again to grab it");
     QImage image;
     {
         // A threaded render loop grabs on its render thread, which may need the lock to paint.

@@ -34,4 +34,4 @@ def test_demo_renders_and_writes_a_screenshot(tmp_path):
     controls = a[330:380, 10:670]  # slider, button and text field are drawn
     assert (controls != BACKGROUND).any(axis=-1).mean() > 0.2
     assert (a[340:360, 273:373] > 200).all(axis=-1).mean() > 0.4  # the button (Qt 6's default style is Fusion)
-    assert (a[335:365, 390:540] == 255).all(axis=-1).mean() > 0.8  # the field, around its placeholder
+    assert (a[337:351, 400:475] == 255).all(axis=-1).mean() > 0.8  # the field, by its placeholder (in each style)

@@ -20,7 +20,7 @@ INK = [0, 0, 255, 255]  # RED as grab_window answers it
 
 
 def spin(app, ms=200):
-    vela_.QTimer.single_shot(ms, app.quit)
+    vela_.QTimer.single_shot(ms, app.exit)
     app.exec()
 
 
