@@ -36,6 +36,12 @@ inline void **valueAndHolder(PyObject *instance, bool *holderConstructed)
         *holderConstructed = inst->simple_holder_constructed;
         return inst->simple_value_holder;
     }
+    // No layout yet: pybind11 allocates it after tp_alloc has handed a collectable instance to the
+    // collector, and a collection can run in between (the first instance of a Python subclass).
+    if (!inst->nonsimple.status) {
+        *holderConstructed = false;
+        return nullptr;
+    }
     *holderConstructed = inst->nonsimple.status[0] & py::detail::instance::status_holder_constructed;
     return inst->nonsimple.values_and_holders;
 }

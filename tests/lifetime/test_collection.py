@@ -194,6 +194,21 @@ def test_unreachable_cycles_through_properties_are_collected():
     assert watch() is None
 
 
+@pytest.mark.parametrize("base", ["vela_.QObject", "vela.Object", "vela_.Variant"])
+def test_a_collection_while_an_instance_is_being_made_passes_it_by(base):
+    # The first instance of a Python subclass is tracked by the collector before pybind11 gives it
+    # its layout, and pybind11 allocates in between: with a threshold of 1 a collection runs there.
+    lines = output_lines(f"""
+        import gc, vela, vela_
+        app = vela_.QGuiApplication()
+        gc.set_threshold(1)
+        class Subclass({base}):
+            pass
+        print(type(Subclass()).__name__)
+    """)
+    assert lines == ["Subclass"]
+
+
 # (a program, the lines it prints)
 PROGRAMS = [
     pytest.param("""
