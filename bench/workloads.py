@@ -64,8 +64,10 @@ def write_qml(text):
     return path
 
 
+# The event loop is left with the application's exit, never its quit: Qt 6's quit also closes the
+# windows, which the workloads go on using.
 def spin(backend, msec):
-    backend.single_shot(msec, backend.app.quit)
+    backend.single_shot(msec, backend.app.exit)
     backend.exec()
 
 
@@ -252,7 +254,7 @@ def python_backend(backend):
 
         def quit_when_heard():
             if eval(backend.read_heard, namespace) == emitted[0]:
-                backend.app.quit()
+                backend.app.exit()
             else:
                 backend.single_shot(1, quit_when_heard)
         worker = threading.Thread(target=work)
@@ -318,7 +320,7 @@ def until_first_frame(backend, view):
     def swapped():
         if waiting:
             waiting.clear()
-            backend.app.quit()
+            backend.app.exit()
     view.frameSwapped.connect(swapped)
     backend.exec()
 
