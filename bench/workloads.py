@@ -172,7 +172,7 @@ def frame_rate(backend, view, next_frame, seconds=3.0):
     view.frameSwapped.connect(swapped)
     view.show()
     next_frame()
-    spin(backend, int((1.5 if QUICK else seconds) * 1000))
+    spin(backend, int(seconds * 1000))  # also when QUICK: a busy machine can take a second to the first frames
     view.frameSwapped.disconnect()
     expect(len(swaps) >= 5, True, "frames swapped (%d)" % len(swaps))
     swaps = swaps[len(swaps) // 10:]  # leave out the start, when the window appears
