@@ -305,17 +305,18 @@ class _PeerBase:
         """Python list models, the idiomatic way: dict rows, and rows of a structured numpy array;
         roles are the keys of the first row or the array's fields, from Qt.UserRole on."""
         QtCore = self.QtCore
+        UserRole, DisplayRole = QtCore.Qt.ItemDataRole.UserRole, QtCore.Qt.ItemDataRole.DisplayRole
 
         class RowsModel(QtCore.QAbstractListModel):
             def __init__(self, rows):
                 super().__init__()
                 self._rows = list(rows)
-                self._keys = {QtCore.Qt.ItemDataRole.UserRole + i: key for i, key in enumerate(self._rows[0] if self._rows else ())}
+                self._keys = {UserRole + i: key for i, key in enumerate(self._rows[0] if self._rows else ())}
 
             def rowCount(self, parent=QtCore.QModelIndex()):
                 return 0 if parent.isValid() else len(self._rows)
 
-            def data(self, index, role=QtCore.Qt.ItemDataRole.DisplayRole):
+            def data(self, index, role=DisplayRole):
                 key = self._keys.get(role)
                 if key is None or not index.isValid():
                     return None
@@ -334,19 +335,19 @@ class _PeerBase:
             def __init__(self, array):
                 super().__init__()
                 self._array = array
-                self._columns = {QtCore.Qt.ItemDataRole.UserRole + i: array[name] for i, name in enumerate(array.dtype.names)}
+                self._columns = {UserRole + i: array[name] for i, name in enumerate(array.dtype.names)}
 
             def rowCount(self, parent=QtCore.QModelIndex()):
                 return 0 if parent.isValid() else len(self._array)
 
-            def data(self, index, role=QtCore.Qt.ItemDataRole.DisplayRole):
+            def data(self, index, role=DisplayRole):
                 column = self._columns.get(role)
                 if column is None or not index.isValid():
                     return None
                 return column[index.row()].item()
 
             def roleNames(self):
-                return {QtCore.Qt.ItemDataRole.UserRole + i: name.encode() for i, name in enumerate(self._array.dtype.names)}
+                return {UserRole + i: name.encode() for i, name in enumerate(self._array.dtype.names)}
 
         return RowsModel, ArrayRowsModel
 
