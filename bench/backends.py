@@ -382,7 +382,8 @@ class _PeerBase:
         self.app.exec()
 
     def grab_pixels(self, view):
-        return self.to_array(view.grabWindow())
+        # B, G, R, A bytes, as Qt 5 grabs them; Qt 6 grabs R, G, B, A
+        return self.to_array(view.grabWindow().convertToFormat(self.QtGui.QImage.Format.Format_RGB32))
 
     frame_qml = "import Bench 1.0\nPaintedItem { width: %d; height: %d }\n"
     polyline_qml = frame_qml
