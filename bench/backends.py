@@ -1,10 +1,11 @@
-"""The three bindings behind one small interface, each written the fastest idiomatic way.
+"""The bindings behind one small interface, each written the fastest idiomatic way.
 
 Only the chosen backend's binding is imported, so each process carries one binding only.
 The micro-operations are statements run by timeit in a namespace the backend fills, so that
 no backend pays for a wrapper function around its operation.
 """
 import functools
+import importlib
 
 import numpy as np
 
@@ -120,7 +121,7 @@ class Vela:
         import vela
         view = self.vela.QQuickView()
         vela.context(view.engine())["rows"] = model
-        view.engine().quit.connect(self.app.quit)
+        view.engine().quit.connect(self.app.exit)
         view.source = path
         view.show()
         root = view.root_object()
@@ -150,12 +151,20 @@ class Vela:
 
 
 class _PeerBase:
-    """What PyQt5 and PySide2 share: both are bindings of the same Qt classes."""
+    """What the peers share: all bind the same Qt classes; enums by their scoped names, which Qt 6's
+    bindings require and Qt 5's accept."""
     read_int = "read('count')"
     read_seen = "read('seen')"
     read_heard = "read('heard')"
     write_int = "write('count', 5)"
     read_geometry = "read('spot'); read('area')"
+
+    def __init__(self):
+        self.QtCore, self.QtGui, QtQml, self.QtQuick = (
+            importlib.import_module(self.name + "." + module) for module in ("QtCore", "QtGui", "QtQml", "QtQuick"))
+        self.qmlRegisterType = QtQml.qmlRegisterType
+        self.app = self.QtGui.QGuiApplication(["bench"])
+        self.register_painted_item()
 
     def load(self, path):
         view = self.QtQuick.QQuickView(self.QtCore.QUrl.fromLocalFile(path))
@@ -175,14 +184,15 @@ class _PeerBase:
     def to_image(self, array):
         height, width, channels = array.shape
         QImage = self.QtGui.QImage
-        return QImage(array.data, width, height, width * channels, QImage.Format_RGBA8888).copy()
+        return QImage(array.data, width, height, width * channels, QImage.Format.Format_RGBA8888).copy()
 
     def to_array(self, image):
         return np.frombuffer(self.bits(image), np.uint8).reshape(image.height(), image.width(), 4).copy()
 
     def polygon_maker(self, count):
         """The peers' fastest route: one memcpy into a polygon of the right size made beforehand."""
-        polygon = self.QtGui.QPolygonF(count)
+        polygon = self.QtGui.QPolygonF()
+        polygon.fill(self.QtCore.QPointF(), count)
         target = np.frombuffer(self.polygon_memory(polygon, count), np.float64).reshape(count, 2)
 
         def make(points):
@@ -217,7 +227,7 @@ class _PeerBase:
 
         def show(frame):
             height, width, channels = frame.shape
-            image = QImage(frame.data, width, height, width * channels, QImage.Format_RGB888)
+            image = QImage(frame.data, width, height, width * channels, QImage.Format.Format_RGB888)
             held["frame"] = frame  # the image reads the array's memory until the next frame
             root.draw = lambda painter: painter.drawImage(0, 0, image)
             root.update()
@@ -237,7 +247,7 @@ class _PeerBase:
         def show(frame):
             height, width, channels = frame.shape
             provider.held = frame  # the image reads the array's memory
-            provider.image = QImage(frame.data, width, height, width * channels, QImage.Format_RGB888)
+            provider.image = QImage(frame.data, width, height, width * channels, QImage.Format.Format_RGB888)
             number[0] += 1
             root.setProperty("n", number[0])
         show.provider = provider  # the engine does not keep the Python object alive
@@ -295,17 +305,18 @@ class _PeerBase:
         """Python list models, the idiomatic way: dict rows, and rows of a structured numpy array;
         roles are the keys of the first row or the array's fields, from Qt.UserRole on."""
         QtCore = self.QtCore
+        UserRole, DisplayRole = QtCore.Qt.ItemDataRole.UserRole, QtCore.Qt.ItemDataRole.DisplayRole
 
         class RowsModel(QtCore.QAbstractListModel):
             def __init__(self, rows):
                 super().__init__()
                 self._rows = list(rows)
-                self._keys = {QtCore.Qt.UserRole + i: key for i, key in enumerate(self._rows[0] if self._rows else ())}
+                self._keys = {UserRole + i: key for i, key in enumerate(self._rows[0] if self._rows else ())}
 
             def rowCount(self, parent=QtCore.QModelIndex()):
                 return 0 if parent.isValid() else len(self._rows)
 
-            def data(self, index, role=QtCore.Qt.DisplayRole):
+            def data(self, index, role=DisplayRole):
                 key = self._keys.get(role)
                 if key is None or not index.isValid():
                     return None
@@ -324,19 +335,19 @@ class _PeerBase:
             def __init__(self, array):
                 super().__init__()
                 self._array = array
-                self._columns = {QtCore.Qt.UserRole + i: array[name] for i, name in enumerate(array.dtype.names)}
+                self._columns = {UserRole + i: array[name] for i, name in enumerate(array.dtype.names)}
 
             def rowCount(self, parent=QtCore.QModelIndex()):
                 return 0 if parent.isValid() else len(self._array)
 
-            def data(self, index, role=QtCore.Qt.DisplayRole):
+            def data(self, index, role=DisplayRole):
                 column = self._columns.get(role)
                 if column is None or not index.isValid():
                     return None
                 return column[index.row()].item()
 
             def roleNames(self):
-                return {QtCore.Qt.UserRole + i: name.encode() for i, name in enumerate(self._array.dtype.names)}
+                return {UserRole + i: name.encode() for i, name in enumerate(self._array.dtype.names)}
 
         return RowsModel, ArrayRowsModel
 
@@ -349,7 +360,7 @@ class _PeerBase:
     def model_scene(self, path, model):
         view = self.QtQuick.QQuickView()
         view.rootContext().setContextProperty("rows", model)
-        view.engine().quit.connect(self.app.quit)
+        view.engine().quit.connect(self.app.exit)
         view.setSource(self.QtCore.QUrl.fromLocalFile(path))
         view.show()
         root = view.rootObject()
@@ -368,26 +379,20 @@ class _PeerBase:
         self.QtCore.QTimer.singleShot(msec, callable)
 
     def exec(self):
-        self.app.exec_()
+        self.app.exec()
 
     def grab_pixels(self, view):
-        return self.to_array(view.grabWindow())
+        # B, G, R, A bytes, as Qt 5 grabs them; Qt 6 grabs R, G, B, A
+        return self.to_array(view.grabWindow().convertToFormat(self.QtGui.QImage.Format.Format_RGB32))
 
     frame_qml = "import Bench 1.0\nPaintedItem { width: %d; height: %d }\n"
     polyline_qml = frame_qml
     provider_qml = PROVIDER_QML
 
 
-class PyQt5(_PeerBase):
-    name = "PyQt5"
+class _PyQt(_PeerBase):
+    """What PyQt5 and PyQt6 share: one API over Qt 5 and Qt 6."""
     call_add = "invoke(root, 'add', Q_RETURN_ARG(QVariant), Q_ARG(QVariant, 1), Q_ARG(QVariant, 2))"
-
-    def __init__(self):
-        from PyQt5 import QtCore, QtGui, QtQml, QtQuick
-        self.QtCore, self.QtGui, self.QtQuick = QtCore, QtGui, QtQuick
-        self.qmlRegisterType = QtQml.qmlRegisterType
-        self.app = QtGui.QGuiApplication(["bench"])
-        self.register_painted_item()
 
     def namespace(self, root):
         QtCore = self.QtCore
@@ -418,7 +423,7 @@ class PyQt5(_PeerBase):
         class Provider(QtQuick.QQuickImageProvider):
             def requestImage(self, image_id, requested_size):
                 return self.image, self.image.size()
-        return Provider(QtQuick.QQuickImageProvider.Image)
+        return Provider(QtQuick.QQuickImageProvider.ImageType.Image)
 
     def polygon_memory(self, polygon, count):
         pointer = polygon.data()
@@ -426,18 +431,25 @@ class PyQt5(_PeerBase):
         return pointer
 
 
+class PyQt5(_PyQt):
+    name = "PyQt5"
+
+
+class PyQt6(_PyQt):
+    name = "PyQt6"
+
+
 class PySide2(_PeerBase):
     name = "PySide2"
     call_add = "root.add(1, 2)"
 
     def __init__(self):
-        from PySide2 import QtCore, QtGui, QtQml, QtQuick
+        super().__init__()
         import shiboken2
-        self.QtCore, self.QtGui, self.QtQuick = QtCore, QtGui, QtQuick
         self.shiboken2 = shiboken2
-        self.qmlRegisterType = QtQml.qmlRegisterType
-        self.app = QtGui.QGuiApplication(["bench"])
-        self.register_painted_item()
+
+    def exec(self):
+        self.app.exec_()  # PySide2 has no exec
 
     def emit_pings(self, root, count):
         root.pingMany(count)
@@ -458,10 +470,10 @@ class PySide2(_PeerBase):
         class Provider(QtQuick.QQuickImageProvider):
             def requestImage(self, image_id, size, requested_size):
                 return self.image
-        return Provider(QtQuick.QQuickImageProvider.Image)
+        return Provider(QtQuick.QQuickImageProvider.ImageType.Image)
 
     def polygon_memory(self, polygon, count):
         return self.shiboken2.VoidPtr(polygon.data(), 16 * count, True)
 
 
-BACKENDS = {"vela_": Vela, "PyQt5": PyQt5, "PySide2": PySide2}
+BACKENDS = {"vela_": Vela, "PyQt5": PyQt5, "PySide2": PySide2, "PyQt6": PyQt6}

@@ -1,6 +1,10 @@
-"""Runs every workload through vela_, PyQt5 and PySide2 and prints one table.
+"""Runs every workload through vela_ and its peers of one Qt version and prints one table.
 
-    python3 bench/compare.py [--rounds N] [--quick]
+    python3 bench/compare.py [--qt 5|6] [--build DIR] [--rounds N] [--quick]
+
+--qt 5 (the default) runs vela_ built against Qt 5.15 beside PyQt5 and PySide2, --qt 6 vela_ built
+against Qt 6 beside PyQt6; vela_ comes from --build, else $VELA_BUILD, else the source tree's
+build (Qt 5) or build-qt6 (Qt 6).
 
 Each round runs every backend in fresh processes, in an order that rotates from round to round,
 so that the machine's drift reaches all backends alike. The table shows each backend's median
@@ -20,12 +24,14 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BACKENDS = ["vela_", "PyQt5", "PySide2"]
-PEERS = BACKENDS[1:]
+ROOT = os.path.dirname(HERE)
+# Qt's major version -> vela_'s build folder in the source tree and the backends, vela_ first.
+PAIRS = {5: ("build", ["vela_", "PyQt5", "PySide2"]), 6: ("build-qt6", ["vela_", "PyQt6"])}
 
 # A Python paint on the threaded render loop's render thread needs the interpreter lock, which
 # PySide2's grabWindow keeps while it waits for that thread; the paint workloads therefore run on
-# the basic render loop, for every backend alike.
+# the basic render loop, for every backend alike and under Qt 6 too, so that both tables measure
+# the same.
 GROUPS = [(["micro", "signal", "images", "streaming", "memory", "python_backend", "models"], {}),
           (["polygon"], {"QSG_RENDER_LOOP": "basic"})]
 
@@ -101,10 +107,24 @@ def startup_code(backend):
             "assert view.rootObject()\n".format(backend) % scene)
 
 
-def measure(rounds):
-    samples = {backend: {} for backend in BACKENDS}
+def use_build(build, qt):
+    """Puts vela_ of build first on the path of every process the run starts, and checks that it
+    is built against Qt qt."""
+    os.environ["PYTHONPATH"] = os.pathsep.join(
+        [build, os.path.join(ROOT, "python")] + [p for p in [os.environ.get("PYTHONPATH")] if p])
+    code = "import re, vela_\nprint(*sorted(set(re.findall(r'libQt(\\d)Core', open('/proc/self/maps').read()))))"
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+    if result.returncode != 0:
+        raise SystemExit("no vela_ in %s:\n%s" % (build, result.stderr))
+    if result.stdout.split() != [str(qt)]:
+        raise SystemExit("vela_ in %s is not built against Qt %d alone: Qt %s" % (build, qt, result.stdout.strip()))
+
+
+def measure(backends, rounds):
+    samples = {backend: {} for backend in backends}
     for round_index in range(rounds):
-        order = BACKENDS[round_index % 3:] + BACKENDS[:round_index % 3]
+        turn = round_index % len(backends)
+        order = backends[turn:] + backends[:turn]
         print("round %d of %d: %s" % (round_index + 1, rounds, ", ".join(order)), file=sys.stderr)
         for backend in order:
             values = {}
@@ -125,15 +145,16 @@ def spread(values):
     return (max(values) - min(values)) / middle
 
 
-def table(samples):
+def table(backends, samples):
     medians = {backend: {key: statistics.median(v) for key, v in values.items()}
                for backend, values in samples.items()}
-    lines = ["| workload | unit | vela_ | PyQt5 | PySide2 | vela_ / fastest peer | spread over rounds "
-             "(vela_, PyQt5, PySide2) | reference (vela_'s run) |",
-             "|---|---|---|---|---|---|---|---|"]
+    peers = backends[1:]
+    lines = ["| workload | unit | %s | vela_ / %s | spread over rounds (%s) | reference (vela_'s run) |"
+             % (" | ".join(backends), "fastest peer" if len(peers) > 1 else peers[0], ", ".join(backends)),
+             "|---|---|%s---|---|---|" % ("---|" * len(backends))]
     for key, label, unit, scale, reference, reference_label in ROWS:
-        values = [medians[b][key] for b in BACKENDS]
-        noise = ", ".join("%.0f%%" % (100 * spread(samples[b][key])) for b in BACKENDS)
+        values = [medians[b][key] for b in backends]
+        noise = ", ".join("%.0f%%" % (100 * spread(samples[b][key])) for b in backends)
         ratio = values[0] / min(values[1:])
         shown = ["%.3g" % (v * scale) for v in values]
         extra = ""
@@ -148,19 +169,25 @@ def table(samples):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--qt", type=int, choices=sorted(PAIRS), default=5,
+                        help="Qt's major version: vela_ built against it and that version's peers")
+    parser.add_argument("--build", help="vela_'s build folder (default: $VELA_BUILD, else the source tree's "
+                        "build for Qt 5, build-qt6 for Qt 6)")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="one brief round, to check every workload's results")
     args = parser.parse_args()
     if args.quick:
         os.environ["BENCH_QUICK"] = "1"
         args.rounds = 1
+    folder, backends = PAIRS[args.qt]
+    use_build(os.path.abspath(args.build or os.environ.get("VELA_BUILD") or os.path.join(ROOT, folder)), args.qt)
     load_before = os.getloadavg()[0]
-    samples = measure(args.rounds)
-    print("Medians of %d rounds, %s, Python %s; load average %.1f before the run, %.1f after, on %d cores"
-          % (args.rounds, time.strftime("%Y-%m-%d"), sys.version.split()[0], load_before, os.getloadavg()[0],
-             os.cpu_count()))
+    samples = measure(backends, args.rounds)
+    print("Medians of %d rounds, %s, Python %s, Qt %d; load average %.1f before the run, %.1f after, on %d cores"
+          % (args.rounds, time.strftime("%Y-%m-%d"), sys.version.split()[0], args.qt, load_before,
+             os.getloadavg()[0], os.cpu_count()))
     print()
-    print(table(samples))
+    print(table(backends, samples))
 
 
 if __name__ == "__main__":

@@ -64,8 +64,10 @@ def write_qml(text):
     return path
 
 
+# The event loop is left with the application's exit, never its quit: Qt 6's quit also closes the
+# windows, which the workloads go on using.
 def spin(backend, msec):
-    backend.single_shot(msec, backend.app.quit)
+    backend.single_shot(msec, backend.app.exit)
     backend.exec()
 
 
@@ -170,7 +172,7 @@ def frame_rate(backend, view, next_frame, seconds=3.0):
     view.frameSwapped.connect(swapped)
     view.show()
     next_frame()
-    spin(backend, int((1.5 if QUICK else seconds) * 1000))
+    spin(backend, int(seconds * 1000))  # also when QUICK: a busy machine can take a second to the first frames
     view.frameSwapped.disconnect()
     expect(len(swaps) >= 5, True, "frames swapped (%d)" % len(swaps))
     swaps = swaps[len(swaps) // 10:]  # leave out the start, when the window appears
@@ -252,7 +254,7 @@ def python_backend(backend):
 
         def quit_when_heard():
             if eval(backend.read_heard, namespace) == emitted[0]:
-                backend.app.quit()
+                backend.app.exit()
             else:
                 backend.single_shot(1, quit_when_heard)
         worker = threading.Thread(target=work)
@@ -318,7 +320,7 @@ def until_first_frame(backend, view):
     def swapped():
         if waiting:
             waiting.clear()
-            backend.app.quit()
+            backend.app.exit()
     view.frameSwapped.connect(swapped)
     backend.exec()
 
