@@ -6,12 +6,10 @@ set -e
 cd "$(dirname "$0")/.."
 if [ "${VELA_QT:-5}" = 6 ]; then
   sh scripts/setup.sh python3-pyqt6 python3-pyqt6.qtquick python3-pyqt6.qtqml
-  cmake -S . -B build-qt6 -DVELA_QT=6 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null
-  cmake --build build-qt6 -j "$(nproc)"
   set -- --qt 6 "$@"
 else
   sh scripts/setup.sh python3-pyqt5 python3-pyqt5.qtquick python3-pyside2.qtcore python3-pyside2.qtgui \
     python3-pyside2.qtqml python3-pyside2.qtquick
-  sh scripts/build.sh
 fi
+sh scripts/build.sh
 xvfb-run -a -s "-screen 0 1920x1080x24" /usr/bin/python3 bench/compare.py "$@"
