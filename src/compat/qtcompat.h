@@ -33,9 +33,6 @@ using AffineMatrix = QMatrix;
 using AffineMatrix = QTransform;
 #endif
 
-// Whether a window closed after it was shown can still be grabbed, as in Qt 5.
-constexpr bool grabsClosedWindows = QT_VERSION_MAJOR == 5;
-
 // A QVariant of the type with the given id, copied from the value at copy (or default-constructed
 // when copy is null).
 inline QVariant variantOf(int typeId, const void *copy)

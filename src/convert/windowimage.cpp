@@ -1,6 +1,5 @@
 #include "convert/windowimage.h"
 
-#include "compat/qtcompat.h"
 #include "convert/image.h"
 
 #include <QQuickWindow>
@@ -15,8 +14,9 @@ py::object arrayFromWindow(QQuickWindow &window, const char *owner)
     // Qt's threaded render loop crashes grabbing a window that is shown but not exposed yet.
     if (window.isVisible() && !window.isExposed())
         throw std::runtime_error(std::string(owner) + ": a shown window can be grabbed once it is exposed");
-    // Qt 6 crashes grabbing a window closed after it was shown (quit() closes every window).
-    if (!qt::grabsClosedWindows && !window.handle() && window.isSceneGraphInitialized())
+    // Qt 6's threaded render loop crashes grabbing a window closed after it was shown, and Qt 5's
+    // basic one answers nothing (quit() closes every window in Qt 6).
+    if (!window.handle() && window.isSceneGraphInitialized())
         throw std::runtime_error(std::string(owner) + ": the window was closed; show it again to grab it");
     QImage image;
     {
@@ -24,6 +24,8 @@ py::object arrayFromWindow(QQuickWindow &window, const char *owner)
         py::gil_scoped_release release;
         image = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
     }
+    if (image.isNull())
+        throw std::runtime_error(std::string(owner) + ": the window could not be grabbed; give it a size or show it");
     return arrayFromImage(image);
 }
 

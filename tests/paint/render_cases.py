@@ -7,7 +7,6 @@ import pytest
 
 import vela_
 from support.colours import BLUE, GREEN, RED, WHITE
-from support.qt import QT6
 
 
 def spin(app, ms=300):
@@ -135,12 +134,12 @@ def test_grabbing_waits_for_the_window_to_be_exposed(app, scene):
 def test_a_window_closed_after_it_was_shown(app, scene):
     view = scene("pictures.qml", show=True)[0]
     spin(app)
-    view.close()
-    if QT6:  # Qt 6 crashes grabbing it
-        with pytest.raises(RuntimeError, match="^QQuickView: the window was closed; show it again to grab it$"):
-            view.grab_window()
-    else:
-        assert view.grab_window()[50, 150].tolist() == WHITE
+    view.close()  # Qt 6 crashes grabbing it, Qt 5 answers a null image
+    with pytest.raises(RuntimeError, match="^QQuickView: the window was closed; show it again to grab it$"):
+        view.grab_window()
+    view.show()
+    spin(app)
+    assert view.grab_window()[50, 150].tolist() == WHITE
 
 
 def test_painter_on_the_render_thread_cannot_use_scene_objects(app, scene, capfd):
