@@ -40,7 +40,7 @@ class CMakeBuild(build_ext):
 setup(
     packages=["vela", "vela_-stubs"],
     package_dir={"vela": "python/vela", "vela_-stubs": "stubs/vela_"},
-    package_data={"vela": ["py.typed"], "vela_-stubs": ["*.pyi"]},
+    package_data={"vela": ["py.typed", "*.pyi"], "vela_-stubs": ["*.pyi"]},
     ext_modules=[Extension("vela_", sources=[]), Extension("vela._native", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
 )
