@@ -2,8 +2,9 @@
 # Builds against Qt 5, then runs the whole test suite under Xvfb with Debian's interpreter; builds
 # against Qt 6 and runs the suite again; then builds the Qt 5 module with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the suite against that build, where any report fails the run.
-# Each pass spreads the tests over the cores (pytest-xdist). VELA_SKIP_QT6=1 skips the Qt 6 pass,
-# VELA_SKIP_SANITIZERS=1 the last one.
+# The first two passes spread the tests over the cores (pytest-xdist); the sanitizer pass runs in
+# one process, where the instrumented stress tests keep within their time limits.
+# VELA_SKIP_QT6=1 skips the Qt 6 pass, VELA_SKIP_SANITIZERS=1 the last one.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
@@ -26,7 +27,7 @@ status=0
 LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path=$reports/asan" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
-PYTHONPATH="$PWD/build-asan:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider -n "$(nproc)" tests --ignore=tests/packaging/test_install.py "$@" || status=$?
+PYTHONPATH="$PWD/build-asan:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests --ignore=tests/packaging/test_install.py "$@" || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
     for report in "$reports"/*; do echo "== $report"; cat "$report"; done
     [ "$status" -ne 0 ] || status=1
