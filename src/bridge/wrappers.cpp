@@ -14,7 +14,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace vela {
