@@ -32,16 +32,12 @@ class Signal:
     @overload
     def __get__(self, instance: None, owner: type) -> Signal: ...
     @overload
-    def __get__(self, instance: object, owner: type) -> vela_.types.Signal | QueuedSignal: ...
+    def __get__(self, instance: object, owner: type) -> ObjectSignal: ...
 
-class QueuedSignal:
-    """A signal of a vela.Object read on another thread than the object's: calling it converts the
-    arguments there and emits the signal on the object's thread, in the order of the calls."""
-    def __call__(self, *args: Any) -> None: ...
-    def connect(self, *args: Any, **kwargs: Any) -> None:
-        """Raises RuntimeError: connect on the object's thread."""
-    def disconnect(self, *args: Any, **kwargs: Any) -> None:
-        """Raises RuntimeError: disconnect on the object's thread."""
+class ObjectSignal(vela_.types.Signal):
+    """A signal of a vela.Object instance. Any thread may call it: on another thread than the
+    object's, the arguments are converted there and the signal is emitted on the object's thread,
+    in the order of the calls. Connecting stays on the object's thread."""
 
 class ObjectBase(vela_.QObject):
     def __init__(self, cls: type, /) -> None: ...

@@ -6,7 +6,8 @@
 #include "bridge/casters.h"
 #include "bridge/deletion.h"
 #include "convert/errors.h"
-#include "lifetime/lifetime.h"
+#include "crossing/crossing.h"
+#include "process/process.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -49,6 +50,7 @@ ObjectPtr<App> makeApplication(const py::list &args)
     QObject::connect(app, &QObject::destroyed, app, [record]() mutable {
         record.reset();
         dropQueuedShots();
+        dropCrossings();
     }, Qt::DirectConnection);
     return ObjectPtr<App>::owning(app);
 }

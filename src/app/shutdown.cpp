@@ -2,6 +2,7 @@
 
 #include "app/singleshot.h"
 #include "bridge/deletion.h"
+#include "crossing/crossing.h"
 #include "convert/python.h"
 
 namespace vela {
@@ -16,8 +17,10 @@ void shutDown()
     //    while the interpreter finalises. The Python references that Qt objects still hold are
     //    released from now on without touching Python, that is, leaked.
     stopEnteringPython();
-    // 2. Shots queued by worker threads would never run: they go, before the objects they may use.
+    // 2. Shots, writes and emissions queued by worker threads would never run: they go, before the
+    //    objects they may use.
     dropQueuedShots();
+    dropCrossings();
     // 3. Every object a wrapper owns is deleted (deletion.cpp), the application last: first the
     //    objects whose deletion was deferred while Qt code was on the stack and every other owned
     //    object (windows, engines and items cannot outlive the application, and deleting them stops

@@ -2,7 +2,7 @@
 
 #include "convert/carried.h"
 #include "convert/errors.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -3,7 +3,7 @@
 #include "bridge/heldreferences.h"
 #include "bridge/objectptr.h"
 #include "convert/internals.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <QThread>
 

@@ -2,7 +2,7 @@
 
 #include "bridge/objectptr.h"
 #include "convert/errors.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>

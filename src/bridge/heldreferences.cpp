@@ -1,6 +1,6 @@
 #include "bridge/heldreferences.h"
 
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <mutex>
 #include <utility>

@@ -29,28 +29,23 @@ using Values = QVarLengthArray<QVariant, 10>;
 // Qt takes at most ten arguments; a method with more parameters refuses the call.
 using QtArguments = std::array<QGenericArgument, 10>;
 
-// Converts the arguments into values, which the arguments Qt passes point into.
-void convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs, Values &values,
-                      QtArguments &arguments, Qt::ConnectionType connection)
+// Converts the arguments into values, in place.
+template <class Store>
+void convertArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs, Store &values)
 {
     if (kwargs && kwargs.size())
         throw std::invalid_argument("Keyword arguments not supported.");
     const int count = int(args.size());
     if (count != method.parameterCount())
         throw std::invalid_argument("Invalid number of arguments.");
-    values.reserve(count); // appending then moves no value its argument points to
+    values.reserve(count);
     for (int i = 0; i < count; ++i) {
         const int type = method.parameterType(i);
         // A parameter of a type Qt does not know would receive no value at all.
         if (type == QMetaType::UnknownType)
             throw std::invalid_argument("Unsupported type");
-        values.append(qtValueStorage(type));
-        void *address = qtValueAddress(values.last(), type);
-        pythonToQtValue(type, args[i], address);
-        // A direct call reads only the addresses; a queued one copies each value by its type's name.
-        const char *name = connection == Qt::QueuedConnection ? qt::typeName(type) : "QVariant";
-        if (i < int(arguments.size()))
-            arguments[size_t(i)] = QGenericArgument(name, address);
+        values.push_back(qtValueStorage(type));
+        pythonToQtValue(type, args[i], qtValueAddress(values.back(), type));
     }
 }
 
@@ -61,18 +56,35 @@ std::string declaration(const QMetaMethod &method)
     return method.methodType() == QMetaMethod::Signal ? signature : method.typeName() + (" " + signature);
 }
 
+// The note of an error in calling the method of the object named by description with args.
+std::string callNote(const std::string &description, const QMetaMethod &method, const py::args &args)
+{
+    return (method.methodType() == QMetaMethod::Signal ? "while emitting " : "while calling ") + declaration(method)
+        + " of " + description + " with " + typeNames(args);
+}
+
 } // namespace
 
-py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs,
-                          Qt::ConnectionType connection)
+std::vector<QVariant> convertedArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs,
+                                         const std::function<std::string()> &describeObject)
 {
-    auto note = [&] {
-        return (method.methodType() == QMetaMethod::Signal ? "while emitting " : "while calling ") + declaration(method)
-            + " of " + describeObject(*object) + " with " + typeNames(args);
-    };
+    std::vector<QVariant> values;
+    withNote([&] { convertArguments(method, args, kwargs, values); },
+             [&] { return callNote(describeObject(), method, args); });
+    return values;
+}
+
+py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs)
+{
+    const auto note = [&] { return callNote(describeObject(*object), method, args); };
     Values values;
     QtArguments arguments;
-    withNote([&] { convertArguments(method, args, kwargs, values, arguments, connection); }, note);
+    withNote([&] {
+        convertArguments(method, args, kwargs, values);
+        // The call reads only the addresses.
+        for (int i = 0; i < values.size() && i < int(arguments.size()); ++i)
+            arguments[size_t(i)] = QGenericArgument("QVariant", qtValueAddress(values[i], method.parameterType(i)));
+    }, note);
     // Qt runs the method only when the return slot's type name is the declared one: the slot is a
     // value of that type. A type Qt does not know has no value to receive the result in.
     const int returnType = method.returnType();
@@ -83,7 +95,7 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
         returnSlot = QGenericReturnArgument(method.typeName(), qtValueAddress(result, returnType));
     // Errors of the Python code the method runs (signal handlers) reach the caller unchanged.
     CallbackErrors errors;
-    const bool called = method.invoke(object, connection, returnSlot, arguments[0], arguments[1],
+    const bool called = method.invoke(object, Qt::DirectConnection, returnSlot, arguments[0], arguments[1],
                                       arguments[2], arguments[3], arguments[4], arguments[5], arguments[6],
                                       arguments[7], arguments[8], arguments[9]);
     errors.rethrow();

@@ -8,6 +8,10 @@
 #include <QPointer>
 #include <QVector>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace vela {
 
 // The methods and slots of one name of one object, in meta-method index order.
@@ -17,10 +21,14 @@ struct Method {
 };
 
 bool argumentsMatch(const QMetaMethod &method, const py::args &args);
-// Calls the method with the arguments converted on the calling thread. Queued, the call runs on the
-// object's thread once control is back in its event loop, with copies of the converted values.
-py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs,
-                          Qt::ConnectionType connection = Qt::DirectConnection);
+// Calls the method with the arguments converted to its parameter types.
+py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs);
+
+// The arguments converted to the method's parameter types, each in its storage (convert/qtvalue.h),
+// for a call made later on another thread: the errors of callMetaMethod, their note naming the
+// object as describeObject() does (asked for only then, as the object may be gone by then).
+std::vector<QVariant> convertedArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs,
+                                         const std::function<std::string()> &describeObject);
 
 // The object behind a Method or Signal, alive and on the calling thread, or RuntimeError.
 QObject *liveTarget(const QPointer<QObject> &object, const char *className);

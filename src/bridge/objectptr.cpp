@@ -2,7 +2,7 @@
 
 #include "bridge/deletion.h"
 #include "convert/internals.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <utility>
 

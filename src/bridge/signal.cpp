@@ -4,6 +4,7 @@
 #include "bridge/method.h"
 #include "bridge/wrappers.h"
 #include "convert/qtvalue.h"
+#include "crossing/crossing.h"
 
 #include <QThread>
 
@@ -63,17 +64,18 @@ void Connection::deliver(void **argv)
     if (thread() == QThread::currentThread())
         return call([argv](int i) { return static_cast<const void *>(argv[i + 1]); });
     // Emitted on another thread: the callable runs on the thread of its sender's tree, with copies of
-    // the arguments by their declared types taken while the emission still owns them.
+    // the arguments by their declared types taken while the emission still owns them. Whether this
+    // connection still exists then is for its own thread to tell.
     const int count = signal_.parameterCount();
     std::vector<QVariant> arguments;
     arguments.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         arguments.push_back(qtValueStorage(signal_.parameterType(i), argv[i + 1]));
-    QMetaObject::invokeMethod(this, [this, arguments]() mutable {
+    crossTo(this, [this, arguments = std::move(arguments)]() mutable {
         call([this, &arguments](int i) {
             return static_cast<const void *>(qtValueAddress(arguments[size_t(i)], signal_.parameterType(i)));
         });
-    }, Qt::QueuedConnection);
+    });
 }
 
 template <class Address>

@@ -1,6 +1,6 @@
 #include "bridge/wrappedclasses.h"
 
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "convert/tovariant.h"
 #include "convert/valuetypes.h"
 #include "convert/variant.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <climits>
 #include <vector>

@@ -1,9 +1,24 @@
 #include "convert/errors.h"
 
 #include "convert/internals.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 namespace vela {
+
+namespace {
+
+// The state of each thread that every call between Qt and Python asks for. The initial-exec model
+// reads it without a call into the dynamic linker (a few bytes of the static TLS space glibc keeps
+// for loaded libraries), and a constant initialiser spares the reads the check for a dynamic one.
+#define VELA_FAST_TLS __attribute__((tls_model("initial-exec")))
+
+// The innermost CallbackErrors scope open on this thread.
+thread_local __constinit CallbackErrors *innermostCallbackErrors VELA_FAST_TLS = nullptr;
+
+// How many calls from Qt into Python are open on this thread.
+thread_local __constinit int openCallbacks VELA_FAST_TLS = 0;
+
+} // namespace
 
 py::error_already_set currentAsPythonError()
 {

@@ -4,7 +4,6 @@
 #include "convert/topython.h"
 #include "convert/tovariant.h"
 #include "convert/variant.h"
-#include "lifetime/lifetime.h"
 
 #include <QJSValueIterator>
 
@@ -12,6 +11,14 @@
 #include <vector>
 
 namespace vela {
+
+namespace {
+
+// How deep the value being converted on this thread is nested. Per thread, as one conversion can
+// start another through the conversions by type id.
+thread_local int jsValueNesting = 0;
+
+} // namespace
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "convert/python.h"
 
 #include "convert/internals.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 namespace vela {
 

@@ -1,6 +1,6 @@
 #include "convert/readers.h"
 
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <datetime.h>
 

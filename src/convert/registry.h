@@ -5,7 +5,7 @@
 
 #include "compat/qtcompat.h"
 #include "convert/carried.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <QMetaType>
 #include <QVariant>

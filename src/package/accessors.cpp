@@ -6,9 +6,9 @@
 #include "convert/errors.h"
 #include "convert/topython.h"
 #include "convert/tovariant.h"
+#include "crossing/crossing.h"
 #include "package/pythonobject.h"
 
-#include <QMetaObject>
 #include <QVariant>
 
 namespace vela {
@@ -99,17 +99,14 @@ void writeThroughSetter(PythonObject &object, int index, py::handle self, py::ha
 void postThroughSetter(PythonObject &object, int index, py::handle self, py::handle value)
 {
     requireSetter(object, object.objectClass().properties[size_t(index)]);
-    // Posted to the object after the writes and emissions posted before; Qt drops it with the
-    // object. The references are let go of here, holding the interpreter lock, when it runs.
-    QMetaObject::invokeMethod(&object, [&object, index, self = Carried(py::reinterpret_borrow<py::object>(self)),
-                                        value = Carried(py::reinterpret_borrow<py::object>(value))]() mutable {
-        callFromQt([&] {
-            const py::object instance = self.get(), written = value.get();
-            self.reset();
-            value.reset();
-            writeThroughSetter(object, index, instance, written);
-        });
-    }, Qt::QueuedConnection);
+    // The references are let go of on the object's thread, holding the interpreter lock.
+    crossTo(&object, [&object, index, self = Carried(py::reinterpret_borrow<py::object>(self)),
+                      value = Carried(py::reinterpret_borrow<py::object>(value))]() mutable {
+        const py::object instance = self.get(), written = value.get();
+        self.reset();
+        value.reset();
+        writeThroughSetter(object, index, instance, written);
+    });
 }
 
 std::string getterNote(const PythonObject &object, const PropertySpec &property, py::handle answer)

@@ -1,6 +1,7 @@
 #include "package/descriptors.h"
 
 #include "bridge/casters.h"
+#include "bridge/method.h"
 #include "bridge/signal.h"
 #include "convert/errors.h"
 #include "convert/internals.h"
@@ -38,18 +39,26 @@ Use<Declaration> use(PyObject *descriptor, PyObject *instance)
     return {declaration, *pythonObject};
 }
 
-// A signal of an instance seen from another thread than its object's: calling it emits it, on the
-// object's thread; connecting belongs to the object's thread.
-struct QueuedSignal {
-    py::object descriptor;
-    py::object instance; // its wrapper: while the interpreter lock is held, it keeps the object
-
-    void emit(const py::args &args, const py::kwargs &kwargs) const
-    {
-        const Use<SignalDeclaration> used = use<SignalDeclaration>(descriptor.ptr(), instance.ptr());
-        used.object.emitFromPython(used.object.objectClass().methods[size_t(used.declaration.index)], args, kwargs);
-    }
+// A signal of an instance, which any thread may emit wherever it was looked up: the emitting thread
+// decides at each emission whether it is the object's own. Connecting belongs to the object's
+// thread, as for every signal.
+struct ObjectSignal : Signal {
+    // The instance, followed without being kept, as a signal keeps no object alive: while the
+    // interpreter lock is held, its wrapper keeps the object's memory.
+    py::weakref instance;
+    const MethodSpec *spec;
 };
+
+py::object emitObjectSignal(const ObjectSignal &self, const py::args &args, const py::kwargs &kwargs)
+{
+    const py::object instance = self.instance();
+    if (instance.is_none())
+        throw std::runtime_error(self.spec->name.toStdString() + ": its vela.Object has been deleted");
+    PythonObject::emitFromPython(instance, *self.spec, args, kwargs);
+    return py::none();
+}
+
+constexpr char objectSignalSignature[] = "(self: vela._native.ObjectSignal, *args, **kwargs) -> None";
 
 // What a declaration gives on an instance: the property's value, the bound signal.
 py::object member(const Use<PropertyDeclaration> &used, PyObject *, PyObject *instance)
@@ -59,13 +68,13 @@ py::object member(const Use<PropertyDeclaration> &used, PyObject *, PyObject *in
     return used.object.readProperty(used.declaration.index);
 }
 
-py::object member(const Use<SignalDeclaration> &used, PyObject *descriptor, PyObject *instance)
+py::object member(const Use<SignalDeclaration> &used, PyObject *, PyObject *instance)
 {
     PythonObject &object = used.object;
-    if (object.thread() != QThread::currentThread())
-        return py::cast(QueuedSignal{py::reinterpret_borrow<py::object>(descriptor), py::reinterpret_borrow<py::object>(instance)});
-    const int index = object.objectClass().methods[size_t(used.declaration.index)].absoluteIndex;
-    return py::cast(Signal{&object, object.metaObject()->method(index)});
+    const MethodSpec &spec = object.objectClass().methods[size_t(used.declaration.index)];
+    // The meta-object of the class, not the object's, which QML may extend on its own thread.
+    const QMetaMethod method = object.objectClass().meta->method(spec.absoluteIndex);
+    return py::cast(ObjectSignal{{&object, method}, py::weakref(py::handle(instance)), &spec});
 }
 
 // tp_descr_get: the declaration itself on the class, its member on an instance.
@@ -92,7 +101,7 @@ int propertyDescrSet(PyObject *self, PyObject *instance, PyObject *value)
             throw py::attribute_error("a Qt property cannot be deleted");
         const Use<PropertyDeclaration> used = use<PropertyDeclaration>(self, instance);
         if (!used.declaration.getter)
-            used.object.writeProperty(used.declaration.index, value);
+            PythonObject::writeProperty(instance, used.declaration.index, value);
         else if (used.object.thread() == QThread::currentThread())
             writeThroughSetter(used.object, used.declaration.index, instance, value);
         else
@@ -163,13 +172,12 @@ void registerDescriptors(py::module_ &module)
         return SignalDeclaration{types, arguments};
     }), py::kw_only(), py::arg("arguments") = py::none());
 
-    const auto refuse = [](const QueuedSignal &, const py::args &, const py::kwargs &) {
-        throw std::runtime_error("Signal: connect and disconnect on the thread of its object");
-    };
-    py::class_<QueuedSignal>(module, "QueuedSignal", "A signal of a vela.Object on another thread: calling it emits it there.")
-        .def("__call__", &QueuedSignal::emit)
-        .def("connect", refuse)
-        .def("disconnect", refuse);
+    py::class_<ObjectSignal, Signal> objectSignal(module, "ObjectSignal",
+                                                  "A signal of a vela.Object, which any thread may emit.");
+    objectSignal.def("__call__", [](const ObjectSignal &self, py::args args, py::kwargs kwargs) {
+        emitObjectSignal(self, args, kwargs);
+    });
+    overrideSlots(objectSignal, callThroughSlot<ObjectSignal, emitObjectSignal, objectSignalSignature>);
 }
 
 } // namespace vela

@@ -8,7 +8,7 @@
 #include "convert/topython.h"
 #include "convert/variant.h"
 #include "convert/windowimage.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

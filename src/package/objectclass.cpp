@@ -5,7 +5,7 @@
 #include "convert/jsvalues.h"
 #include "convert/registry.h"
 #include "convert/tovariant.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 #include "package/descriptors.h"
 #include "package/metabuilder.h"
 #include "package/pythonobject.h"

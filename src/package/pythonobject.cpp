@@ -10,7 +10,8 @@
 #include "convert/registry.h"
 #include "convert/topython.h"
 #include "convert/tovariant.h"
-#include "lifetime/lifetime.h"
+#include "crossing/crossing.h"
+#include "process/process.h"
 #include "package/accessors.h"
 #include "package/memberconversion.h"
 
@@ -29,6 +30,10 @@ namespace {
 
 // Far below the depth at which the C stack of nested QML writes runs out.
 constexpr int maxNestedQmlWrites = 100;
+
+// How many writes from QML to properties of Python objects are announcing their change on this
+// thread: a change handler that writes the property back nests another.
+thread_local int nestedQmlWrites = 0;
 
 // For the catch handler of a slot call or a getter. Called from JavaScript, the error becomes a
 // JavaScript Error the calling code can catch, and the program goes on; otherwise (from C++, or from
@@ -57,12 +62,13 @@ void reportSlotError(const QObject &object)
 }
 
 // Assignments keep Python's meaning (members of the class, then the instance's own attributes),
-// except for the Qt properties the class does not define itself, such as objectName.
+// except for the Qt properties the class does not define itself, such as objectName, which belong
+// to the object's thread; the instance's own attributes are for any thread, as on any Python object.
 void setAttribute(py::handle self, py::str name, py::handle value)
 {
     if (!internals::typeAttribute(Py_TYPE(self.ptr()), name.ptr())) {
         const std::string utf8 = name;
-        if (utf8.find('\0') == std::string::npos && liveObject(self)->metaObject()->indexOfProperty(utf8.c_str()) >= 0) {
+        if (utf8.find('\0') == std::string::npos && PythonObject::of(self)->metaObject()->indexOfProperty(utf8.c_str()) >= 0) {
             py::type::of<QObject>().attr("__setattr__")(self, name, value);
             return;
         }
@@ -75,7 +81,7 @@ void setAttribute(py::handle self, py::str name, py::handle value)
 
 PythonObject::PythonObject(const ObjectClass &objectClass)
     : class_(objectClass), keepsObjects_(objectClass.properties.size()), pythonValues_(objectClass.properties.size()),
-      objects_(objectClass.properties.size())
+      objects_(objectClass.properties.size()), notifyPending_(objectClass.properties.size())
 {
     values_.reserve(class_.properties.size());
     for (const PropertySpec &property : class_.properties)
@@ -207,21 +213,23 @@ py::object PythonObject::readProperty(int index) const
 {
     const PropertySpec &property = class_.properties[size_t(index)];
     const size_t i = size_t(index);
-    // Python values are read under the interpreter lock, which their writers hold too.
-    std::unique_lock<std::mutex> shared(sharedValues_, std::defer_lock);
-    if (!onOwnThread())
-        shared.lock();
     switch (property.type.kind) {
     case MemberType::Value: {
-        const QVariant value = values_[i];
-        if (shared)
-            shared.unlock();
+        QVariant value;
+        {
+            const std::lock_guard<std::mutex> shared(sharedValues_);
+            value = values_[i];
+        }
         return toPython(property.type.typeId, value);
     }
-    case MemberType::Object:
-        if (!objects_[i])
-            return py::none();
-        return pythonValues_[i].get();
+    case MemberType::Object: {
+        bool lives;
+        {
+            const std::lock_guard<std::mutex> shared(sharedValues_);
+            lives = objects_[i];
+        }
+        return lives ? pythonValues_[i].get() : py::none();
+    }
     case MemberType::Any:
         // The value as it was written, unless an object in it was deleted since.
         if (keepsObjects_[i] && lostKeptObject(values_[i]))
@@ -232,22 +240,40 @@ py::object PythonObject::readProperty(int index) const
     }
 }
 
-void PythonObject::writeProperty(int index, py::handle value)
+void PythonObject::writeProperty(py::handle self, int index, py::handle value)
 {
-    if (!onOwnThread())
-        return postWrite(index, value);
-    withNote([&] { applyWrite(index, convertWrite(class_.properties[size_t(index)], value), value); },
-             [&] { return writeNote(index, value); });
+    PythonObject *object = of(self);
+    const PropertySpec &property = object->class_.properties[size_t(index)];
+    withNote([&] {
+        QVariant converted = convertWrite(property, value);
+        // Converting may have run Python code, which lets the interpreter lock go.
+        object = of(self);
+        if (!object->store(index, std::move(converted), value))
+            return;
+        if (!object->onOwnThread())
+            return object->notifyLater(index);
+        CallbackErrors errors;
+        object->notify(property);
+        errors.rethrow();
+    }, [&] { return writeNote(self, index, value); });
+    if (!object->onOwnThread())
+        handOverToDrains();
 }
 
-std::string PythonObject::writeNote(int index, py::handle value) const
+std::string PythonObject::writeNote(py::handle self, int index, py::handle value)
 {
-    const PropertySpec &property = class_.properties[size_t(index)];
+    const ObjectClass &objectClass = *classOf(py::type::handle_of(self));
+    const PropertySpec &property = objectClass.properties[size_t(index)];
+    std::string object = objectClass.className.toStdString() + " (deleted)";
+    try {
+        object = describeObject(*of(self));
+    } catch (const std::runtime_error &) {
+    }
     return "while writing property '" + property.name.toStdString() + "' (" + property.type.typeName.toStdString()
-        + ") of " + describeObject(*this) + ": got " + typeName(value);
+        + ") of " + object + ": got " + typeName(value);
 }
 
-QVariant PythonObject::convertWrite(const PropertySpec &property, py::handle value) const
+QVariant PythonObject::convertWrite(const PropertySpec &property, py::handle value)
 {
     switch (property.type.kind) {
     case MemberType::Value:
@@ -264,64 +290,89 @@ QVariant PythonObject::convertWrite(const PropertySpec &property, py::handle val
     return {};
 }
 
-void PythonObject::applyWrite(int index, QVariant converted, py::handle value)
+bool PythonObject::store(int index, QVariant converted, py::handle value)
 {
     const PropertySpec &property = class_.properties[size_t(index)];
     const size_t i = size_t(index);
     switch (property.type.kind) {
     case MemberType::Value: {
-        if (converted == values_[i])
-            return;
         const std::lock_guard<std::mutex> shared(sharedValues_);
+        if (converted == values_[i])
+            return false;
         values_[i] = std::move(converted);
-        break;
+        return true;
     }
-    case MemberType::Any: {
+    case MemberType::Any:
         if (samePythonValue(pythonValues_[i].ref(), value))
-            return;
+            return false;
         storeAny(i, std::move(converted), py::reinterpret_borrow<py::object>(value));
-        break;
-    }
+        return true;
     case MemberType::Object: {
-        QObject *object = value.is_none() ? nullptr : liveObject(value);
-        if (object == objects_[i] && value.is(pythonValues_[i].ref()))
-            return;
+        QObject *object = value.is_none() ? nullptr : of(value);
         {
             const std::lock_guard<std::mutex> shared(sharedValues_);
+            if (object == objects_[i] && value.is(pythonValues_[i].ref()))
+                return false;
             objects_[i] = object;
             values_[i] = qt::variantOf(property.type.typeId, &object);
         }
         pythonValues_[i] = Carried(py::reinterpret_borrow<py::object>(value));
-        break;
+        return true;
     }
     case MemberType::None:
+        break;
+    }
+    return false;
+}
+
+void PythonObject::notifyLater(int index)
+{
+    {
+        const std::lock_guard<std::mutex> shared(sharedValues_);
+        if (std::exchange(notifyPending_[size_t(index)], 1))
+            return;
+    }
+    crossTo(this, [this, index] {
+        {
+            const std::lock_guard<std::mutex> shared(sharedValues_);
+            notifyPending_[size_t(index)] = 0;
+        }
+        notify(class_.properties[size_t(index)]);
+    });
+}
+
+void PythonObject::emitFromPython(py::handle self, const MethodSpec &signal, const py::args &args, const py::kwargs &kwargs)
+{
+    PythonObject *object = of(self);
+    const QMetaMethod method = object->class_.meta->method(signal.absoluteIndex);
+    if (object->onOwnThread()) {
+        callMetaMethod(object, method, args, kwargs);
         return;
     }
-    CallbackErrors errors;
-    notify(property);
-    errors.rethrow();
-}
-
-void PythonObject::postWrite(int index, py::handle value)
-{
-    QVariant converted = withNote([&] { return convertWrite(class_.properties[size_t(index)], value); },
-                                  [&] { return writeNote(index, value); });
-    // Posted to this object, after the writes and emissions posted before: Qt drops it with the
-    // object. Its errors go where those of every call from the event loop go.
-    QMetaObject::invokeMethod(this, [this, index, converted = std::move(converted),
-                                     written = Carried(py::reinterpret_borrow<py::object>(value))]() mutable {
-        callFromQt([&] {
-            const py::object value = written.get();
-            written.reset(); // here, holding the interpreter lock, rather than where Qt deletes the call
-            withNote([&] { applyWrite(index, std::move(converted), value); }, [&] { return writeNote(index, value); });
-        });
-    }, Qt::QueuedConnection);
-}
-
-void PythonObject::emitFromPython(const MethodSpec &signal, const py::args &args, const py::kwargs &kwargs)
-{
-    callMetaMethod(this, class_.meta->method(signal.absoluteIndex), args, kwargs,
-                   onOwnThread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    const auto describe = [&] {
+        try {
+            return describeObject(*of(self));
+        } catch (const std::runtime_error &) {
+            return classOf(py::type::handle_of(self))->className.toStdString() + " (deleted)";
+        }
+    };
+    std::vector<QVariant> values = convertedArguments(method, args, kwargs, describe);
+    // QML and Python receive the value at the emission: a Python value given for an object
+    // parameter takes its JavaScript form here, as it does on the object's thread as it is emitted.
+    withNote([&] {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (signal.parameters[i].kind == MemberType::Any && values[i].userType() == typeids::objectHolder())
+                values[i] = jsVariant(values[i].value<ObjectHolder>().carried().ref());
+    }, [&] { return "while emitting " + method.methodSignature().toStdString() + " of " + describe(); });
+    // The conversions may have run Python code, which lets the interpreter lock go.
+    object = of(self);
+    crossTo(object, [object, &signal, method, values = std::move(values)]() mutable {
+        std::vector<void *> argv{nullptr};
+        for (size_t i = 0; i < values.size(); ++i)
+            argv.push_back(qtValueAddress(values[i], method.parameterType(int(i))));
+        object->emitSignal(signal, argv.data());
+    });
+    handOverToDrains();
 }
 
 void PythonObject::storeAny(size_t index, QVariant stored, py::object value)
@@ -338,17 +389,24 @@ void PythonObject::readForQt(int index, void *target)
         readGetterForQt(index, target);
         return;
     }
+    const size_t i = size_t(index);
     switch (property.type.kind) {
-    case MemberType::Value:
-        qt::reconstruct(property.type.typeId, target, values_[size_t(index)].constData());
+    case MemberType::Value: {
+        const std::lock_guard<std::mutex> shared(sharedValues_);
+        qt::reconstruct(property.type.typeId, target, values_[i].constData());
         break;
+    }
     case MemberType::Any:
-        // Most values hold no Qt object: they are read as they are stored.
-        *static_cast<QVariant *>(target) = keepsObjects_[size_t(index)] ? keptForQt(values_[size_t(index)]) : values_[size_t(index)];
+        withInterpreter([&] {
+            // Most values hold no Qt object: they are read as they are stored.
+            *static_cast<QVariant *>(target) = keepsObjects_[i] ? keptForQt(values_[i]) : values_[i];
+        });
         break;
-    case MemberType::Object:
-        *static_cast<QObject **>(target) = objects_[size_t(index)].data();
+    case MemberType::Object: {
+        const std::lock_guard<std::mutex> shared(sharedValues_);
+        *static_cast<QObject **>(target) = objects_[i].data();
         break;
+    }
     case MemberType::None:
         break;
     }
@@ -374,17 +432,20 @@ void PythonObject::writeFromQt(int index, const void *source)
     }
     switch (property.type.kind) {
     case MemberType::Value: {
-        const QVariant value = qt::variantOf(property.type.typeId, source);
+        QVariant value = qt::variantOf(property.type.typeId, source);
+        const std::lock_guard<std::mutex> shared(sharedValues_);
         if (value == values_[i])
             return;
-        const std::lock_guard<std::mutex> shared(sharedValues_);
         values_[i] = std::move(value);
         break;
     }
     case MemberType::Object: {
         QObject *object = *static_cast<QObject *const *>(source);
-        if (object == objects_[i])
-            return;
+        {
+            const std::lock_guard<std::mutex> shared(sharedValues_);
+            if (object == objects_[i])
+                return;
+        }
         bool converted = false;
         callFromQt([&] {
             pythonValues_[i] = Carried(objectToPython(object));

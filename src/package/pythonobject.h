@@ -37,27 +37,34 @@ public:
 
     // The object behind a wrapper, on any thread while the caller holds the interpreter lock; null
     // for an object of another class. RuntimeError as liveObject raises it, except for another
-    // thread: Python threads may use a vela.Object's properties and signals.
+    // thread: Python threads may use a vela.Object's properties and signals. Every call that may let
+    // the lock go (a conversion running Python code) asks again after it, as the object's thread may
+    // have destroyed the object meanwhile.
     static PythonObject *of(py::handle wrapper);
 
-    // From Python, on any thread: the descriptors of vela.Property and vela.Signal. From another
-    // thread, a write or an emission is converted there and applied on this object's thread, in the
-    // order made; a read sees a value written whole.
+    // From Python, on any thread: the descriptors of vela.Property and vela.Signal on the instance
+    // self. A write is converted and stored at once, under this object's lock, so every thread
+    // reads its own last write; from another thread, the object's thread is told once per pending
+    // change and notifies there. An emission from another thread is converted there and made on
+    // the object's thread (crossing/crossing.h).
     py::object readProperty(int index) const;
-    void writeProperty(int index, py::handle value);
-    void emitFromPython(const MethodSpec &signal, const py::args &args, const py::kwargs &kwargs);
+    static void writeProperty(py::handle self, int index, py::handle value);
+    static void emitFromPython(py::handle self, const MethodSpec &signal, const py::args &args, const py::kwargs &kwargs);
 
     // Emits the property's notify signal.
     void notify(const PropertySpec &property);
 
 private:
     bool onOwnThread() const;
-    // What a write stores, converted on the writing thread: the Qt value of a Value or Any property
-    // (an Object property's object is looked up as it is applied, on this object's thread).
-    QVariant convertWrite(const PropertySpec &property, py::handle value) const;
-    void applyWrite(int index, QVariant converted, py::handle value);
-    void postWrite(int index, py::handle value);
-    std::string writeNote(int index, py::handle value) const;
+    // What a write stores, converted on the writing thread: the Qt value of a Value or Any property;
+    // the object of an Object property.
+    static QVariant convertWrite(const PropertySpec &property, py::handle value);
+    // Stores a converted write; whether it changed the value.
+    bool store(int index, QVariant converted, py::handle value);
+    // A change stored by another thread: its notify signal is due on this object's thread, once
+    // for every change made before it is sent.
+    void notifyLater(int index);
+    static std::string writeNote(py::handle self, int index, py::handle value);
     // The Python object of this object, or RuntimeError when it is gone.
     py::object pythonSelf();
     // Stores a value of an Any property: as QML reads it (jsVariantToKeep) and as Python gave it.
@@ -72,13 +79,16 @@ private:
     void announceQmlWrite(const PropertySpec &property);
 
     const ObjectClass &class_;
-    std::vector<QVariant> values_;         // what Qt reads
+    // What Qt reads. Of Value and Object properties: written by any thread, read by QML and Python,
+    // always under sharedValues_. Of Any properties: under the interpreter lock, which every write
+    // of one holds, as their values may hold Python references.
+    std::vector<QVariant> values_;
     std::vector<bool> keepsObjects_;       // for Any properties: whether the value holds Qt objects
     std::vector<Carried> pythonValues_;    // what Python reads, for Any and Object properties
     std::vector<std::unique_ptr<HeldReference>> held_;
     std::vector<QPointer<QObject>> objects_; // for Object properties: the object, while it lives
-    // Other threads read values_ and objects_ of Value and Object properties under this lock, which
-    // this object's thread takes only to write them: its own reads, QML's, stay free of it.
+    std::vector<char> notifyPending_;        // under sharedValues_: a notification on its way
+    // Never held while taking the interpreter lock: writers holding it take this one.
     mutable std::mutex sharedValues_;
     // Set, with the interpreter lock held, as the destruction starts: from then on other threads
     // find the object deleted (see of()).

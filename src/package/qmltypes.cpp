@@ -9,7 +9,7 @@
 #include "compat/qtcompat.h"
 #include "convert/carried.h"
 #include "convert/errors.h"
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 

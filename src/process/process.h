@@ -3,8 +3,8 @@
 // module's initialisation fills. Each piece names the files whose code touches it, the thread it is
 // touched on and the lock that guards it; no other code touches it.
 //
-// Layers include only downward: lifetime < convert < bridge < app, quick, paint, package, models
-// < module. This one, the lowest, holds state and no behaviour: it includes nothing of ours but
+// Layers include only downward: process < convert < crossing < bridge < app, quick, paint, package,
+// models < module. This one, the lowest, holds state and no behaviour: it includes nothing of ours but
 // pybind11 and Qt, and its containers of our classes hold forward-declared pointers.
 //
 // The state is made on first use (the module's initialisation, on the main thread) and never
@@ -24,6 +24,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QVariant>
 
 #include <atomic>
@@ -38,9 +39,9 @@
 
 namespace vela {
 
-class CallbackErrors;
 class Carried;
 class HeldReference;
+class Mailbox;
 class ObjectClass;
 class ObjectPtrBase;
 class PythonObject;
@@ -129,6 +130,14 @@ struct Process {
     std::mutex queuedShotsMutex;
     std::vector<QueuedShot> queuedShots;
 
+    // Crossings between threads (crossing/crossing.cpp): the queue of each receiving thread, made
+    // on the first crossing to it and erased as the thread ends. Any thread, under mailboxesMutex,
+    // which is taken holding the interpreter lock and never held while taking it.
+    std::mutex mailboxesMutex;
+    std::unordered_map<const QThread *, Mailbox *> mailboxes;
+    // How many threads wait for the interpreter lock to drain their mailbox; any thread, atomic.
+    std::atomic<int> drainsWaiting{0};
+
     // Python classes that are Qt classes (package/objectclass.cpp, package/qmltypes.cpp,
     // package/pythonobject.cpp), with the interpreter lock held. Classes are never freed: each
     // description keeps its Python class, and Qt keeps their meta-objects and registrations for good.
@@ -159,25 +168,5 @@ inline Process &process()
     Process *state = Process::made.load(std::memory_order_acquire);
     return state ? *state : Process::make();
 }
-
-// The state of each thread, beside the process's: every call between Qt and Python asks for it. The
-// initial-exec model reads it without a call into the dynamic linker (a few bytes of the static TLS
-// space glibc keeps for loaded libraries), and a constant initialiser spares the files that read it
-// the check for a dynamic one.
-#define VELA_FAST_TLS __attribute__((tls_model("initial-exec")))
-
-// The innermost CallbackErrors scope open on this thread (convert/errors.cpp).
-extern thread_local __constinit CallbackErrors *innermostCallbackErrors VELA_FAST_TLS;
-
-// How many calls from Qt into Python are open on this thread (convert/errors.cpp).
-extern thread_local __constinit int openCallbacks VELA_FAST_TLS;
-
-// How many writes from QML to properties of Python objects are announcing their change on this
-// thread (package/pythonobject.cpp): a change handler that writes the property back nests another.
-extern thread_local int nestedQmlWrites;
-
-// How deep the JavaScript-form value being converted on this thread is nested (convert/jsvalues.cpp).
-// Per thread, as one conversion can start another through the conversions by type id.
-extern thread_local int jsValueNesting;
 
 } // namespace vela

@@ -1,4 +1,4 @@
-#include "lifetime/lifetime.h"
+#include "process/process.h"
 
 namespace vela {
 
@@ -11,10 +11,5 @@ Process &Process::make()
     made.store(state, std::memory_order_release);
     return *state;
 }
-
-thread_local __constinit CallbackErrors *innermostCallbackErrors VELA_FAST_TLS = nullptr;
-thread_local __constinit int openCallbacks VELA_FAST_TLS = 0;
-thread_local int jsValueNesting = 0;
-thread_local int nestedQmlWrites = 0;
 
 } // namespace vela
