@@ -207,6 +207,17 @@ def streaming(backend):
     return result
 
 
+def exec_until(backend, done):
+    """Runs the event loop until done() answers true, asked every millisecond."""
+    def exit_when_done():
+        if done():
+            backend.app.exit()
+        else:
+            backend.single_shot(1, exit_when_done)
+    backend.single_shot(1, exit_when_done)
+    backend.exec()
+
+
 BACKEND_QML = """Item {
     property int seen: backend.count
     property int heard: 0
@@ -252,15 +263,9 @@ def python_backend(backend):
             for n in range(first, emitted[0] + 1):
                 emit(n)
 
-        def quit_when_heard():
-            if eval(backend.read_heard, namespace) == emitted[0]:
-                backend.app.exit()
-            else:
-                backend.single_shot(1, quit_when_heard)
         worker = threading.Thread(target=work)
         worker.start()
-        backend.single_shot(1, quit_when_heard)
-        backend.exec()
+        exec_until(backend, lambda: eval(backend.read_heard, namespace) == emitted[0])
         worker.join()
         return eval(backend.read_heard, namespace)
 
