@@ -1,6 +1,6 @@
 """Runs every workload through vela_ and its peers of one Qt version and prints one table.
 
-    python3 bench/compare.py [--qt 5|6] [--build DIR] [--rounds N] [--quick]
+    python3 bench/compare.py [--qt 5|6] [--build DIR] [--rounds N] [--quick] [--only WORKLOAD ...]
 
 --qt 5 (the default) runs vela_ built against Qt 5.15 beside PyQt5 and PySide2, --qt 6 vela_ built
 against Qt 6 beside PyQt6; vela_ comes from --build, else $VELA_BUILD, else the source tree's
@@ -13,7 +13,7 @@ better, the best peer over vela_, so that below 1 still means vela_ does better)
 backend's rounds lie apart, the noise the run saw; only ratios measured in one run mean anything on a
 shared machine, whose load the first line gives. Every workload checks its results; a wrong result
 stops the run. --quick runs each workload once, briefly, to see the checks pass (its times mean
-nothing).
+nothing). --only runs the named workloads of workloads.py alone (no start-up) and shows their rows.
 """
 import argparse
 import collections
@@ -135,7 +135,8 @@ def use_build(build, qt):
         raise SystemExit("vela_ in %s is not built against Qt %d alone: Qt %s" % (build, qt, result.stdout.strip()))
 
 
-def measure(backends, rounds):
+def measure(backends, rounds, only=None):
+    groups = [([n for n in names if only is None or n in only], env) for names, env in GROUPS]
     samples = {backend: {} for backend in backends}
     for round_index in range(rounds):
         turn = round_index % len(backends)
@@ -143,10 +144,12 @@ def measure(backends, rounds):
         print("round %d of %d: %s" % (round_index + 1, rounds, ", ".join(order)), file=sys.stderr)
         for backend in order:
             values = {}
-            for names, env in GROUPS:
-                values.update(run_workloads(backend, names, env))
-            values["startup"] = process_seconds(startup_code(backend))
-            values["startup_numpy"] = process_seconds("import numpy")
+            for names, env in groups:
+                if names:  # none would run them all
+                    values.update(run_workloads(backend, names, env))
+            if only is None:
+                values["startup"] = process_seconds(startup_code(backend))
+                values["startup_numpy"] = process_seconds("import numpy")
             for key, value in values.items():
                 samples[backend].setdefault(key, []).append(value)
     return samples
@@ -168,6 +171,8 @@ def table(backends, samples):
              % (" | ".join(backends), "fastest peer" if len(peers) > 1 else peers[0], ", ".join(backends)),
              "|---|---|%s---|---|---|" % ("---|" * len(backends))]
     for key, label, unit, scale, reference, reference_label, more_is_better in ROWS:
+        if key not in medians["vela_"]:
+            continue  # a workload left out with --only
         values = [medians[b][key] for b in backends]
         noise = ", ".join("%.0f%%" % (100 * spread(samples[b][key])) for b in backends)
         if more_is_better:
@@ -193,6 +198,8 @@ def main():
                         "build for Qt 5, build-qt6 for Qt 6)")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="one brief round, to check every workload's results")
+    parser.add_argument("--only", nargs="+", choices=[n for names, env in GROUPS for n in names], metavar="WORKLOAD",
+                        help="run only these workloads of workloads.py and show their rows")
     args = parser.parse_args()
     if args.quick:
         os.environ["BENCH_QUICK"] = "1"
@@ -200,7 +207,7 @@ def main():
     folder, backends = PAIRS[args.qt]
     use_build(os.path.abspath(args.build or os.environ.get("VELA_BUILD") or os.path.join(ROOT, folder)), args.qt)
     load_before = os.getloadavg()[0]
-    samples = measure(backends, args.rounds)
+    samples = measure(backends, args.rounds, args.only)
     print("Medians of %d rounds, %s, Python %s, Qt %d; load average %.1f before the run, %.1f after, on %d cores"
           % (args.rounds, time.strftime("%Y-%m-%d"), sys.version.split()[0], args.qt, load_before,
              os.getloadavg()[0], os.cpu_count()))
