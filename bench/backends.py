@@ -19,6 +19,7 @@ class Vela:
     read_int = "root.count"
     read_seen = "root.seen"
     read_heard = "root.heard"
+    read_ticks = "root.ticks"
     write_int = "root.count = 5"
     read_geometry = "root.spot; root.area"
     call_add = "root.add(1, 2)"
@@ -156,6 +157,7 @@ class _PeerBase:
     read_int = "read('count')"
     read_seen = "read('seen')"
     read_heard = "read('heard')"
+    read_ticks = "read('ticks')"
     write_int = "write('count', 5)"
     read_geometry = "read('spot'); read('area')"
 

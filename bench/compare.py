@@ -1,6 +1,6 @@
 """Runs every workload through vela_ and its peers of one Qt version and prints one table.
 
-    python3 bench/compare.py [--qt 5|6] [--build DIR] [--rounds N] [--quick]
+    python3 bench/compare.py [--qt 5|6] [--build DIR] [--rounds N] [--quick] [--only WORKLOAD ...]
 
 --qt 5 (the default) runs vela_ built against Qt 5.15 beside PyQt5 and PySide2, --qt 6 vela_ built
 against Qt 6 beside PyQt6; vela_ comes from --build, else $VELA_BUILD, else the source tree's
@@ -8,13 +8,15 @@ build (Qt 5) or build-qt6 (Qt 6).
 
 Each round runs every backend in fresh processes, in an order that rotates from round to round,
 so that the machine's drift reaches all backends alike. The table shows each backend's median
-over the rounds, vela_ over the fastest peer (below 1: vela_ is faster) and how far each backend's
-rounds lie apart, the noise the run saw; only ratios measured in one run mean anything on a shared
-machine, whose load the first line gives. Every workload checks its results; a wrong result
+over the rounds, vela_ over the fastest peer (below 1: vela_ is faster; in the rows where more is
+better, the best peer over vela_, so that below 1 still means vela_ does better) and how far each
+backend's rounds lie apart, the noise the run saw; only ratios measured in one run mean anything on a
+shared machine, whose load the first line gives. Every workload checks its results; a wrong result
 stops the run. --quick runs each workload once, briefly, to see the checks pass (its times mean
-nothing).
+nothing). --only runs the named workloads of workloads.py alone (no start-up) and shows their rows.
 """
 import argparse
+import collections
 import json
 import math
 import os
@@ -32,11 +34,14 @@ PAIRS = {5: ("build", ["vela_", "PyQt5", "PySide2"]), 6: ("build-qt6", ["vela_",
 # PySide2's grabWindow keeps while it waits for that thread; the paint workloads therefore run on
 # the basic render loop, for every backend alike and under Qt 6 too, so that both tables measure
 # the same.
-GROUPS = [(["micro", "signal", "images", "streaming", "memory", "python_backend", "models"], {}),
+GROUPS = [(["micro", "signal", "images", "streaming", "memory", "python_backend", "models", "worker_threads"], {}),
           (["polygon"], {"QSG_RENDER_LOOP": "basic"})]
 
-# key, what is measured, unit, scale, reference key, reference label
-ROWS = [
+# What is measured, the unit and scale it is shown in, the key of vela_'s reference value and its
+# label, and whether more is better.
+Row = collections.namedtuple("Row", "key label unit scale reference reference_label more_is_better",
+                             defaults=[False])
+ROWS = [Row(*row) for row in [
     ("read_int", "read a QML `property int`", "µs", 1e6, None, None),
     ("write_int", "write it", "µs", 1e6, None, None),
     ("read_geometry", "read a `point` and a `rect` property", "µs", 1e6, None, None),
@@ -46,6 +51,16 @@ ROWS = [
     ("qml_calls_slot", "QML calls a Python slot returning an int, per call", "µs", 1e6, None, None),
     ("qml_writes_property", "QML writes a Python property, per write", "µs", 1e6, None, None),
     ("worker_signal", "a Python worker thread emits a signal to a QML handler, per emission", "µs", 1e6, None, None),
+    ("worker_signal_python", "a Python worker thread emits a signal to a Python callable, per emission", "µs", 1e6,
+     None, None),
+    ("worker_property_write", "a Python worker thread writes a Python property a QML binding follows, per write",
+     "µs", 1e6, None, None),
+    ("ticks_worker_writes", "a QML `Timer`'s 16 ms ticks kept while a worker thread writes that property as fast "
+     "as it can (more is better)", "% of ticks", 100, "ticks_idle", "idle", True),
+    ("exec_worker_writes", "meanwhile, a 1.5 s `exec` ended by a single shot lasted", "s", 1, "exec_idle", "idle"),
+    ("ticks_worker_emits", "the ticks kept while the worker emits that signal to the Python callable as fast as it "
+     "can (more is better)", "% of ticks", 100, "ticks_idle", "idle", True),
+    ("exec_worker_emits", "meanwhile, the 1.5 s `exec` lasted", "s", 1, "exec_idle", "idle"),
     ("list_build", "`ListModel` of 1,000,000 dict rows (peers: a Python `QAbstractListModel`): build", "ms", 1e3,
      None, None),
     ("list_first_screen", "a `ListView` over it: from setting the source to the first frame shown", "ms", 1e3, None,
@@ -75,7 +90,7 @@ ROWS = [
     ("rss_scene", "resident size with the scene loaded", "MiB", 1 / 2**20, None, None),
     ("rss_held", "more with 1,000 connected callables and a held object holding 1,000", "MiB", 1 / 2**20, None,
      None),
-]
+]]
 
 
 def run_workloads(backend, names, env):
@@ -120,7 +135,8 @@ def use_build(build, qt):
         raise SystemExit("vela_ in %s is not built against Qt %d alone: Qt %s" % (build, qt, result.stdout.strip()))
 
 
-def measure(backends, rounds):
+def measure(backends, rounds, only=None):
+    groups = [([n for n in names if only is None or n in only], env) for names, env in GROUPS]
     samples = {backend: {} for backend in backends}
     for round_index in range(rounds):
         turn = round_index % len(backends)
@@ -128,10 +144,12 @@ def measure(backends, rounds):
         print("round %d of %d: %s" % (round_index + 1, rounds, ", ".join(order)), file=sys.stderr)
         for backend in order:
             values = {}
-            for names, env in GROUPS:
-                values.update(run_workloads(backend, names, env))
-            values["startup"] = process_seconds(startup_code(backend))
-            values["startup_numpy"] = process_seconds("import numpy")
+            for names, env in groups:
+                if names:  # none would run them all
+                    values.update(run_workloads(backend, names, env))
+            if only is None:
+                values["startup"] = process_seconds(startup_code(backend))
+                values["startup_numpy"] = process_seconds("import numpy")
             for key, value in values.items():
                 samples[backend].setdefault(key, []).append(value)
     return samples
@@ -152,10 +170,15 @@ def table(backends, samples):
     lines = ["| workload | unit | %s | vela_ / %s | spread over rounds (%s) | reference (vela_'s run) |"
              % (" | ".join(backends), "fastest peer" if len(peers) > 1 else peers[0], ", ".join(backends)),
              "|---|---|%s---|---|---|" % ("---|" * len(backends))]
-    for key, label, unit, scale, reference, reference_label in ROWS:
+    for key, label, unit, scale, reference, reference_label, more_is_better in ROWS:
+        if key not in medians["vela_"]:
+            continue  # a workload left out with --only
         values = [medians[b][key] for b in backends]
         noise = ", ".join("%.0f%%" % (100 * spread(samples[b][key])) for b in backends)
-        ratio = values[0] / min(values[1:])
+        if more_is_better:
+            ratio = max(values[1:]) / values[0] if values[0] else math.inf
+        else:
+            ratio = values[0] / min(values[1:])
         shown = ["%.3g" % (v * scale) for v in values]
         extra = ""
         if reference:
@@ -175,6 +198,8 @@ def main():
                         "build for Qt 5, build-qt6 for Qt 6)")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="one brief round, to check every workload's results")
+    parser.add_argument("--only", nargs="+", choices=[n for names, env in GROUPS for n in names], metavar="WORKLOAD",
+                        help="run only these workloads of workloads.py and show their rows")
     args = parser.parse_args()
     if args.quick:
         os.environ["BENCH_QUICK"] = "1"
@@ -182,7 +207,7 @@ def main():
     folder, backends = PAIRS[args.qt]
     use_build(os.path.abspath(args.build or os.environ.get("VELA_BUILD") or os.path.join(ROOT, folder)), args.qt)
     load_before = os.getloadavg()[0]
-    samples = measure(backends, args.rounds)
+    samples = measure(backends, args.rounds, args.only)
     print("Medians of %d rounds, %s, Python %s, Qt %d; load average %.1f before the run, %.1f after, on %d cores"
           % (args.rounds, time.strftime("%Y-%m-%d"), sys.version.split()[0], args.qt, load_before,
              os.getloadavg()[0], os.cpu_count()))

@@ -207,6 +207,17 @@ def streaming(backend):
     return result
 
 
+def exec_until(backend, done):
+    """Runs the event loop until done() answers true, asked every millisecond."""
+    def exit_when_done():
+        if done():
+            backend.app.exit()
+        else:
+            backend.single_shot(1, exit_when_done)
+    backend.single_shot(1, exit_when_done)
+    backend.exec()
+
+
 BACKEND_QML = """Item {
     property int seen: backend.count
     property int heard: 0
@@ -252,15 +263,9 @@ def python_backend(backend):
             for n in range(first, emitted[0] + 1):
                 emit(n)
 
-        def quit_when_heard():
-            if eval(backend.read_heard, namespace) == emitted[0]:
-                backend.app.exit()
-            else:
-                backend.single_shot(1, quit_when_heard)
         worker = threading.Thread(target=work)
         worker.start()
-        backend.single_shot(1, quit_when_heard)
-        backend.exec()
+        exec_until(backend, lambda: eval(backend.read_heard, namespace) == emitted[0])
         worker.join()
         return eval(backend.read_heard, namespace)
 
@@ -272,6 +277,135 @@ def python_backend(backend):
         "qml_writes_property": per_call(lambda: call("writeMany", count), repeat=5, check=check_writes) / count,
         "worker_signal": per_call(from_worker, repeat=5, check=heard) / count,
     }
+
+
+WORKER_QML = """Item {
+    property int seen: backend.count
+    property int ticks: 0
+    Timer { id: ticker; interval: 16; repeat: true; running: true; onTriggered: ticks += 1 }
+    function restartTicks(unused) { ticks = 0; ticker.restart(); return 0 }
+}
+"""
+TICK_SECONDS = 1.5
+TICK_INTERVAL = 0.016
+# Seconds past the loop's end: a worker that starves the loop stops by itself after the first, so
+# that a starved loop ends too; a loop that returns after the second is a wrong result.
+WORKER_GIVES_UP = 1.5
+ABSURDLY_LATE = 5.0
+
+
+def ticks_kept(backend, call, read_ticks, work):
+    """Runs the event loop for TICK_SECONDS, ended by a single shot, while work(keep_going) runs on
+    a worker thread; answers the share of the Timer's expected ticks and how long exec lasted."""
+    stopping = threading.Event()
+    give_up = time.perf_counter() + TICK_SECONDS + WORKER_GIVES_UP
+    worker = threading.Thread(target=work, args=(lambda: not stopping.is_set() and time.perf_counter() < give_up,))
+    call("restartTicks", 0)
+    backend.single_shot(int(TICK_SECONDS * 1000), backend.app.exit)
+    start = time.perf_counter()
+    worker.start()
+    backend.exec()
+    seconds = time.perf_counter() - start
+    ticks = read_ticks()
+    stopping.set()
+    worker.join()
+    late = seconds - TICK_SECONDS
+    expect(late < ABSURDLY_LATE, True, "exec returned within %g s of its end (%.2f s late)" % (ABSURDLY_LATE, late))
+    return ticks / (seconds / TICK_INTERVAL), seconds
+
+
+def worker_threads(backend):
+    """A Python worker thread writing a Python property a QML binding follows, or emitting a Python
+    signal to a Python callable connected on the UI thread: per write or emission until the UI has
+    seen the last, and the share of a QML Timer's ticks the UI keeps while the worker does either as
+    fast as it can."""
+    view, root, obj, call = backend.backend_scene(write_qml(WORKER_QML))
+    namespace = backend.namespace(root)
+    count = 1000 if QUICK else 20000
+    delivered = []
+    obj.progress.connect(delivered.append)
+    written, emitted = [0], [0]  # the worker's last write and emission
+
+    def seen():
+        return eval(backend.read_seen, namespace)
+
+    def ticks():
+        return eval(backend.read_ticks, namespace)
+
+    def check_written(values):
+        expect(values, (written[0], written[0]), "the worker's last write, seen by the binding and read by Python")
+
+    def check_delivered(values):
+        n = emitted[0]
+        expect((len(values), values[-1] if values else None, sum(values)), (n, n, n * (n + 1) // 2),
+               "the emissions the Python callable saw")
+
+    def emissions():
+        del delivered[:]
+        emitted[0] = count
+
+        def work():
+            emit = backend.emitter(obj)
+            for n in range(1, count + 1):
+                emit(n)
+        worker = threading.Thread(target=work)
+        worker.start()
+        exec_until(backend, lambda: len(delivered) == count)
+        worker.join()
+        return delivered
+
+    def writes():
+        first, written[0] = written[0] + 1, written[0] + count
+
+        def work():
+            for n in range(first, written[0] + 1):
+                obj.count = n
+        worker = threading.Thread(target=work)
+        worker.start()
+        exec_until(backend, lambda: seen() == written[0])
+        worker.join()
+        return seen(), obj.count
+
+    result = {
+        "worker_signal_python": per_call(emissions, repeat=5, check=check_delivered) / count,
+        "worker_property_write": per_call(writes, repeat=5, check=check_written) / count,
+    }
+
+    def idle(keep_going):
+        pass
+
+    def write_on(keep_going):
+        n = written[0]
+        while keep_going():
+            n += 1
+            obj.count = n
+        written[0] = n
+
+    def emit_on(keep_going):
+        emit, n = backend.emitter(obj), 0
+        while keep_going():
+            n += 1
+            emit(n)
+        emitted[0] = n
+
+    def written_reached_ui():
+        exec_until(backend, lambda: seen() == written[0])
+        check_written((seen(), obj.count))
+
+    def emitted_reached_ui():
+        exec_until(backend, lambda: len(delivered) == emitted[0])
+        check_delivered(delivered)
+
+    for key, work, reached_ui in (("idle", idle, lambda: None), ("worker_writes", write_on, written_reached_ui),
+                                  ("worker_emits", emit_on, emitted_reached_ui)):
+        runs = []
+        for _ in range(1 if QUICK else 3):
+            del delivered[:]
+            runs.append(ticks_kept(backend, call, ticks, work))
+            reached_ui()  # all the worker queued, before the next run
+        result["ticks_" + key] = statistics.median(fraction for fraction, seconds in runs)
+        result["exec_" + key] = statistics.median(seconds for fraction, seconds in runs)
+    return result
 
 
 MODEL_ROWS = 1_000_000
@@ -453,6 +587,7 @@ def startup(backend):
 
 WORKLOADS = {"micro": micro, "signal": signal_delivery, "images": images, "polygon": polygon,
              "streaming": streaming, "memory": memory, "python_backend": python_backend, "models": models,
+             "worker_threads": worker_threads,
              "startup": startup}
 
 
