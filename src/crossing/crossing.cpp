@@ -122,12 +122,12 @@ void drop(std::deque<Queued> dropped)
     withInterpreter([&] { dropped.clear(); });
 }
 
-// The mailbox of a thread, made on the first crossing to it. A thread that ends takes its mailbox
-// with it; the application's thread keeps its own to the end of the process.
+// The mailbox of a thread, made on the first crossing to it; the caller holds mailboxesMutex. A
+// thread that ends takes its mailbox with it; the application's thread keeps its own to the end of
+// the process.
 Mailbox &mailboxOf(QThread *thread)
 {
     Process &state = process();
-    const std::lock_guard<std::mutex> lock(state.mailboxesMutex);
     Mailbox *&mailbox = state.mailboxes[thread];
     if (!mailbox) {
         mailbox = new Mailbox;
@@ -138,7 +138,7 @@ Mailbox &mailboxOf(QThread *thread)
                 const std::lock_guard<std::mutex> lock(state.mailboxesMutex);
                 state.mailboxes.erase(thread);
             }
-            // Not under the mutex: dropping takes the interpreter lock, which posters hold as
+            // Not under the mutex: dropping takes the interpreter lock, which posters may hold as
             // they take the mutex.
             drop(mailbox->take());
             mailbox->deleteLater();
@@ -153,6 +153,9 @@ void crossTo(QObject *receiver, Crossing work)
 {
     if (!interpreterAlive())
         return;
+    // Under the mutex, so that the receiver's thread cannot end and delete its mailbox meanwhile.
+    Process &state = process();
+    const std::lock_guard<std::mutex> lock(state.mailboxesMutex);
     mailboxOf(receiver->thread()).post(receiver, std::move(work));
 }
 

@@ -132,7 +132,7 @@ struct Process {
 
     // Crossings between threads (crossing/crossing.cpp): the queue of each receiving thread, made
     // on the first crossing to it and erased as the thread ends. Any thread, under mailboxesMutex,
-    // which is taken holding the interpreter lock and never held while taking it.
+    // which posters may take holding the interpreter lock: it is never held while taking that lock.
     std::mutex mailboxesMutex;
     std::unordered_map<const QThread *, Mailbox *> mailboxes;
     // How many threads wait for the interpreter lock to drain their mailbox; any thread, atomic.
