@@ -22,7 +22,9 @@ bool argumentsMatch(const QMetaMethod &method, const py::args &args);
 py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs,
                           Qt::ConnectionType connection = Qt::DirectConnection);
 
-// The object behind a Method or Signal, alive and on the calling thread, or RuntimeError.
+// The object behind a Method or Signal, alive and on the calling thread, or RuntimeError: naming
+// the member used, or only the kind of member (Method, Signal) given as className.
+QObject *liveTarget(const QPointer<QObject> &object, const QMetaMethod &member);
 QObject *liveTarget(const QPointer<QObject> &object, const char *className);
 
 // Sets type slots of a class once its members are defined. Defining __call__ or __getattr__ points
