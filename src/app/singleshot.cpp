@@ -78,6 +78,8 @@ void drainQueuedShots()
 void singleShot(int msec, py::object callable)
 {
     requireCallable(callable);
+    // Qt refuses a negative delay with a warning and never runs the shot: it is past, so at once.
+    msec = std::max(msec, 0);
     QCoreApplication *app = QCoreApplication::instance();
     // Without an application no event loop would ever run the shot.
     if (!app)

@@ -21,12 +21,10 @@ namespace {
 // readers, a threaded render loop), so the lock is released meanwhile.
 void deleteNow(QObject *object)
 {
-    if (PyGILState_Check()) {
-        py::gil_scoped_release release;
+    if (PyGILState_Check())
+        withLockReleased([object] { delete object; });
+    else
         delete object;
-    } else {
-        delete object;
-    }
 }
 
 // Windows and engines go before the other objects: their bindings would otherwise run, and report

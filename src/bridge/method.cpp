@@ -109,6 +109,14 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
     }, note);
 }
 
+QObject *liveTarget(const QPointer<QObject> &object, const QMetaMethod &member)
+{
+    QObject *target = object.data();
+    if (target && target->thread() != QThread::currentThread())
+        raiseOtherThread(*target, member.name().toStdString());
+    return liveTarget(object, member.methodType() == QMetaMethod::Signal ? "Signal" : "Method");
+}
+
 QObject *liveTarget(const QPointer<QObject> &object, const char *className)
 {
     return checkedObject(object.data(), [className] { return className; });
@@ -119,7 +127,7 @@ namespace {
 // The first method or slot the arguments fit.
 py::object callMethod(const Method &self, const py::args &args, const py::kwargs &kwargs)
 {
-    QObject *object = liveTarget(self.object, "Method");
+    QObject *object = liveTarget(self.object, self.methodList.first());
     for (const QMetaMethod &method : self.methodList)
         if (argumentsMatch(method, args))
             return callMetaMethod(object, method, args, kwargs);

@@ -30,7 +30,9 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
 std::vector<QVariant> convertedArguments(const QMetaMethod &method, const py::args &args, const py::kwargs &kwargs,
                                          const std::function<std::string()> &describeObject);
 
-// The object behind a Method or Signal, alive and on the calling thread, or RuntimeError.
+// The object behind a Method or Signal, alive and on the calling thread, or RuntimeError: naming
+// the member used, or only the kind of member (Method, Signal) given as className.
+QObject *liveTarget(const QPointer<QObject> &object, const QMetaMethod &member);
 QObject *liveTarget(const QPointer<QObject> &object, const char *className);
 
 // Sets type slots of a class once its members are defined. Defining __call__ or __getattr__ points

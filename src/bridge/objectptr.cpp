@@ -4,6 +4,7 @@
 #include "convert/internals.h"
 #include "process/process.h"
 
+#include <cstring>
 #include <utility>
 
 namespace vela {
@@ -83,7 +84,24 @@ void ObjectPtrBase::deleteOwned()
         deleteOwnedObject(object);
 }
 
-QObject *liveObject(py::handle wrapper)
+std::string describeClass(const QObject &object)
+{
+    const QMetaObject *meta = object.metaObject();
+    while (meta->superClass() && std::strstr(meta->className(), "_QML"))
+        meta = meta->superClass();
+    return meta->className();
+}
+
+void raiseOtherThread(const QObject &object, std::string_view member)
+{
+    std::string used = describeClass(object);
+    if (!member.empty())
+        used += "." + std::string(member);
+    throw std::runtime_error(used + ": used on another thread than the object's; from a worker thread, reach the UI "
+                             "through QTimer.single_shot or the signals and properties of a vela.Object");
+}
+
+QObject *liveObject(py::handle wrapper, std::string_view member)
 {
     const auto className = [wrapper] { return py::str(py::type::handle_of(wrapper).attr("__name__")).cast<std::string>(); };
     ObjectPtrBase *holder = internals::holderOf<ObjectPtrBase>(wrapper.ptr());
@@ -91,7 +109,7 @@ QObject *liveObject(py::handle wrapper)
     if (!holder)
         throw py::type_error(className() + ": the object is used before its base __init__ ran; call super().__init__() "
                              "first in " + className() + ".__init__");
-    return checkedObject(holder->object(), className);
+    return checkedObject(holder->object(), className, member);
 }
 
 // A type check without Python code, since the garbage collector asks it.

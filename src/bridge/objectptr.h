@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QThread>
 
+#include <string>
+#include <string_view>
+
 namespace vela {
 
 class ObjectPtrBase {
@@ -56,20 +59,28 @@ private:
     ObjectPtr(T *object, bool owned) : ObjectPtrBase(object, owned) {}
 };
 
+// An object's Qt class as messages name it (not one QML derives for an element). It is read from
+// the meta-object, which no thread changes, so it may be asked of an object of another thread.
+std::string describeClass(const QObject &object);
+
+// RuntimeError for the use of an object on a thread not its own, naming its class and the member
+// used (none: the class alone). Its objectName stays out: its own thread may be writing it.
+[[noreturn]] void raiseOtherThread(const QObject &object, std::string_view member);
+
 // The object, when it is alive and belongs to the calling thread; otherwise RuntimeError naming the
-// class (className() is only asked for the message).
+// class (className() is only asked for the message of a deleted object) and the member used.
 template <class ClassName>
-QObject *checkedObject(QObject *object, ClassName className)
+QObject *checkedObject(QObject *object, ClassName className, std::string_view member = {})
 {
     if (!object)
         throw std::runtime_error(std::string(className()) + ": the Qt object has been deleted");
     if (object->thread() != QThread::currentThread())
-        throw std::runtime_error(std::string(className()) + ": the Qt object belongs to another thread");
+        raiseOtherThread(*object, member);
     return object;
 }
 
-// The checked object behind a wrapper instance.
-QObject *liveObject(py::handle wrapper);
+// The checked object behind a wrapper instance, used through its member (none: unknown).
+QObject *liveObject(py::handle wrapper, std::string_view member = {});
 
 // Whether a wrapper owns the object.
 bool ownedByWrapper(const QObject *object);

@@ -250,8 +250,8 @@ PyObject *getAttributeSlot(PyObject *self, PyObject *name)
         const char *utf8 = PyUnicode_AsUTF8AndSize(name, &size);
         if (!utf8)
             return nullptr;
-        return slotResult(getAttribute(*liveObject(self), std::string_view(utf8, size_t(size))),
-                          "(self: vela_.QObject, arg0: QString) -> object");
+        const std::string_view member(utf8, size_t(size));
+        return slotResult(getAttribute(*liveObject(self, member), member), "(self: vela_.QObject, arg0: QString) -> object");
     } catch (...) {
         raiseAsPythonError();
         return nullptr;
@@ -283,7 +283,8 @@ int setAttributeSlot(PyObject *self, PyObject *name, PyObject *value)
         const char *utf8 = PyUnicode_AsUTF8AndSize(name, &size);
         if (!utf8)
             return -1;
-        setAttribute(*liveObject(self), std::string_view(utf8, size_t(size)), value);
+        const std::string_view member(utf8, size_t(size));
+        setAttribute(*liveObject(self, member), member, value);
         return 0;
     } catch (...) {
         raiseAsPythonError();
@@ -335,10 +336,7 @@ py::list findChildren(QObject &object, const QString &name, bool recursive)
 
 std::string describeObject(const QObject &object)
 {
-    const QMetaObject *meta = object.metaObject();
-    while (meta->superClass() && std::strstr(meta->className(), "_QML"))
-        meta = meta->superClass();
-    std::string text = meta->className();
+    std::string text = describeClass(object);
     const QString name = object.objectName();
     if (!name.isEmpty())
         text += " '" + name.toStdString() + "'";

@@ -3,7 +3,13 @@
 
 #include <pybind11/pybind11.h>
 
+#include <exception>
+#include <optional>
 #include <string>
+#include <type_traits>
+#ifdef __GLIBCXX__
+#include <cxxabi.h>
+#endif
 
 #define PY_ARRAY_UNIQUE_SYMBOL vela_ARRAY_API
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
@@ -35,6 +41,39 @@ bool withInterpreter(Fn &&fn)
     py::gil_scoped_acquire gil;
     fn();
     return true;
+}
+
+// Runs fn with the interpreter lock released, re-taken before its result or exception comes back.
+// The lock is re-taken in ordinary code, not in a destructor: CPython ends a daemon thread that
+// re-takes it during finalisation with pthread_exit, whose forced unwinding must pass through (in a
+// noexcept destructor it calls std::terminate). The calling thread must hold the lock.
+template <class Fn>
+auto withLockReleased(Fn &&fn) -> std::invoke_result_t<Fn &>
+{
+    using Result = std::invoke_result_t<Fn &>;
+    if constexpr (std::is_void_v<Result>) {
+        withLockReleased([&] {
+            fn();
+            return true;
+        });
+    } else {
+        std::optional<Result> result;
+        std::exception_ptr error;
+        PyThreadState *const thread = PyEval_SaveThread();
+        try {
+            result.emplace(fn());
+#ifdef __GLIBCXX__
+        } catch (abi::__forced_unwind &) {
+            throw; // the thread is ending: it must not wait for the lock on its way out
+#endif
+        } catch (...) {
+            error = std::current_exception();
+        }
+        PyEval_RestoreThread(thread);
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*result);
+    }
 }
 
 // The name of an object's Python type, as error messages show it.

@@ -18,12 +18,8 @@ py::object arrayFromWindow(QQuickWindow &window, const char *owner)
     // basic one answers nothing (quit() closes every window in Qt 6).
     if (!window.handle() && window.isSceneGraphInitialized())
         throw std::runtime_error(std::string(owner) + ": the window was closed; show it again to grab it");
-    QImage image;
-    {
-        // A threaded render loop grabs on its render thread, which may need the lock to paint.
-        py::gil_scoped_release release;
-        image = window.grabWindow().convertToFormat(QImage::Format_ARGB32);
-    }
+    // A threaded render loop grabs on its render thread, which may need the lock to paint.
+    const QImage image = withLockReleased([&] { return window.grabWindow().convertToFormat(QImage::Format_ARGB32); });
     if (image.isNull())
         throw std::runtime_error(std::string(owner) + ": the window could not be grabbed; give it a size or show it");
     return arrayFromImage(image);

@@ -76,8 +76,9 @@ public:
     {
         Data data = readData(y, x);
         requireShown();
-        py::gil_scoped_release release;
-        series_->update([&](const Samples &, std::size_t most) { return std::move(data).samples(most); });
+        withLockReleased([&] {
+            series_->update([&](const Samples &, std::size_t most) { return std::move(data).samples(most); });
+        });
     }
 
     void append(py::handle y, py::handle x)
@@ -86,9 +87,10 @@ public:
         requireShown();
         if (data.indexed != series_->snapshot().samples->indexed())
             throw py::value_error(data.indexed ? "x is missing: the series has x values" : "x is given to a series of y alone");
-        py::gil_scoped_release release;
-        series_->update([&](const Samples &samples, std::size_t most) {
-            return samples.appended(std::move(data.y), std::move(data.x), most);
+        withLockReleased([&] {
+            series_->update([&](const Samples &samples, std::size_t most) {
+                return samples.appended(std::move(data.y), std::move(data.x), most);
+            });
         });
     }
 
@@ -106,8 +108,7 @@ public:
     void setMaxLength(std::size_t most)
     {
         requireShown();
-        py::gil_scoped_release release;
-        series_->setMaxLength(most);
+        withLockReleased([&] { series_->setMaxLength(most); });
     }
     QColor color() const { return series_->snapshot().color; }
     void setColor(const QColor &color)
@@ -132,8 +133,7 @@ private:
     static std::shared_ptr<const Samples> samples(py::handle y, py::handle x, std::size_t most)
     {
         Data data = readData(y, x);
-        py::gil_scoped_release release;
-        return std::move(data).samples(most);
+        return withLockReleased([&] { return std::move(data).samples(most); });
     }
     void requireShown() const
     {

@@ -144,6 +144,28 @@ def test_single_shot_not_callable():
         vela_.QTimer.single_shot(10, 42)
 
 
+@pytest.mark.parametrize("thread", ["main", "worker"])
+def test_a_negative_delay_runs_the_shot_at_once_in_order(thread):
+    result = successful(run_python("""
+        import threading, vela_
+        app = vela_.QCoreApplication()
+        def post():
+            vela_.QTimer.single_shot(-5, lambda: print(-5))
+            vela_.QTimer.single_shot(0, lambda: print(0))
+            vela_.QTimer.single_shot(-1, lambda: print(-1))
+        if %r == "worker":
+            worker = threading.Thread(target=post)
+            worker.start()
+            worker.join()
+        else:
+            post()
+        vela_.QTimer.single_shot(50, app.exit)
+        app.exec()
+    """ % thread))
+    assert result.stdout.splitlines() == ["-5", "0", "-1"]
+    assert "QTimer" not in result.stderr, result.stderr
+
+
 def test_exception_in_single_shot_is_printed_and_the_loop_goes_on():
     result = successful(run_python("""
         import vela_

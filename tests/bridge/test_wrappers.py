@@ -383,6 +383,7 @@ def test_wrapper_used_from_another_thread_raises(scene):
     thread = threading.Thread(target=work)
     thread.start()
     thread.join()
-    assert errors == ["QQuickItem: the Qt object belongs to another thread"]
+    assert errors == ["QQuickItem.width: used on another thread than the object's; from a worker thread, reach the UI "
+                      "through QTimer.single_shot or the signals and properties of a vela.Object"]
 
 

@@ -176,7 +176,9 @@ PROGRAMS = [
             child.count
         except RuntimeError as e:
             print("deleted:", e)
-    """, ["['B: the Qt object belongs to another thread']", "deleted: B: the Qt object has been deleted"],
+    """, ["[\"B: used on another thread than the object's; from a worker thread, reach the UI through "
+          "QTimer.single_shot or the signals and properties of a vela.Object\"]",
+          "deleted: B: the Qt object has been deleted"],
         id="vela_object_used_after_deletion_and_from_another_thread"),
 ]
 

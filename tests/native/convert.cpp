@@ -1,5 +1,5 @@
-// Conversion entry points with any type id, QVariant inspection, the meta-type system, the readers
-// and images.
+// Conversion entry points with any type id, QVariant inspection, the meta-type system, the readers,
+// images and the release of the interpreter lock.
 #include "testmodule.h"
 
 #include "convert/casters.h"
@@ -176,4 +176,16 @@ void registerConvertTests(py::module_ &m)
         return arrayFromImage(makeImage(format, width, height, bits));
     });
     m.def("is_image_like", [](py::handle v) { return isImageLike(v); });
+
+    // The interpreter lock released: whether it was held meanwhile, or RuntimeError when failing.
+    m.def(
+        "while_released",
+        [](bool fail) {
+            return withLockReleased([fail] {
+                if (fail)
+                    throw std::runtime_error("failed with the lock released");
+                return PyGILState_Check() != 0;
+            });
+        },
+        py::arg("fail") = false);
 }

@@ -10,8 +10,7 @@ void registerTestObject(py::module_ &m)
     // Emits typed(...) from a thread that is not the object's own.
     m.def("emit_from_thread", [](QObject &object) {
         auto *test = qobject_cast<TestObject *>(&object);
-        py::gil_scoped_release release;
-        std::thread([test] { Q_EMIT test->typed(7, "thread", QPointF(1, 2), 0.5); }).join();
+        vela::withLockReleased([test] { std::thread([test] { Q_EMIT test->typed(7, "thread", QPointF(1, 2), 0.5); }).join(); });
     });
     m.def("emit_typed", [](QObject &object) {
         Q_EMIT qobject_cast<TestObject *>(&object)->typed(3, "text", QPointF(1.5, 2.5), 4.25);

@@ -158,7 +158,7 @@ def test_painter_on_the_render_thread_cannot_use_scene_objects(app, scene, capfd
     assert view.grab_window()[50, 150].tolist() == GREEN  # what was drawn before the error stays
     if os.environ.get("QSG_RENDER_LOOP") == "threaded":
         assert seen and not any(seen)
-        assert "RuntimeError: QQuickItem: the Qt object belongs to another thread" in err
+        assert "RuntimeError: QQuickRectangle.width: used on another thread than the object's" in err
         assert "root.width" in err  # the traceback points at the painter's line
     else:
         assert seen[:2] == [True, 200.0] and "RuntimeError" not in err

@@ -1,10 +1,12 @@
+from concurrent.futures import ThreadPoolExecutor
+
 import numpy as np
 import pytest
 
 import vela
 import vela.plot
 from plots import RED, show, spin
-from support.process import output_lines
+from support.process import output_lines, run_python
 
 
 @pytest.mark.parametrize("lo, hi, most, expected", [
@@ -104,3 +106,49 @@ def test_a_series_outlives_its_plot():
             print(error)
         print(len(series))
     """) == ["Series: the series is no longer shown (it was removed, or its PlotView deleted)", "3"]
+
+
+SAMPLES = 3_000_000
+RUNS = 5
+
+
+@pytest.mark.parametrize("method", ["append", "set_data"])
+def test_a_worker_feeding_a_series_when_the_script_ends_lets_the_process_exit(method):
+    # The worker spends most of its time copying samples with the interpreter lock released; the
+    # interpreter ends it as it takes the lock back during finalisation, which a finaliser
+    # collected then leaves time for. Where the script's end finds the worker is a matter of
+    # timing, hence several runs at once.
+    code = f"""
+        import threading, time
+        import numpy as np
+        import vela, vela.plot
+        from support.scenes import load
+        from plots import SCENE
+        app = vela.QGuiApplication([])
+        view, root = load(SCENE)
+        series = vela.plot.line(root.plot, np.zeros(3), max_length={SAMPLES})
+        fed = threading.Event()
+
+        def feed():
+            y = np.zeros({SAMPLES})
+            while True:
+                try:
+                    series.{method}(y)
+                except RuntimeError:  # the PlotView went at exit
+                    pass
+                fed.set()
+
+        threading.Thread(target=feed, daemon=True).start()
+        fed.wait()
+
+        class Finaliser:
+            def __del__(self, sleep=time.sleep):
+                sleep(0.2)
+        cycle = Finaliser()
+        cycle.cycle = cycle
+        del cycle
+    """
+    with ThreadPoolExecutor(RUNS) as pool:
+        results = list(pool.map(lambda _: run_python(code), range(RUNS)))
+    failed = [result for result in results if result.returncode != 0]
+    assert not failed, f"{len(failed)} of {RUNS} runs failed, the first with status {failed[0].returncode}: {failed[0].stderr}"
