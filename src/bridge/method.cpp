@@ -109,12 +109,13 @@ py::object callMetaMethod(QObject *object, const QMetaMethod &method, const py::
     }, note);
 }
 
-QObject *liveTarget(const QPointer<QObject> &object, const QMetaMethod &member)
+QObject *liveTarget(const QPointer<QObject> &object, const char *className, const QMetaMethod &member)
 {
+    // The method is not looked at unless the object lives: QML frees the meta-objects of its types.
     QObject *target = object.data();
     if (target && target->thread() != QThread::currentThread())
         raiseOtherThread(*target, member.name().toStdString());
-    return liveTarget(object, member.methodType() == QMetaMethod::Signal ? "Signal" : "Method");
+    return liveTarget(object, className);
 }
 
 QObject *liveTarget(const QPointer<QObject> &object, const char *className)
@@ -127,7 +128,7 @@ namespace {
 // The first method or slot the arguments fit.
 py::object callMethod(const Method &self, const py::args &args, const py::kwargs &kwargs)
 {
-    QObject *object = liveTarget(self.object, self.methodList.first());
+    QObject *object = liveTarget(self.object, "Method", self.methodList.first());
     for (const QMetaMethod &method : self.methodList)
         if (argumentsMatch(method, args))
             return callMetaMethod(object, method, args, kwargs);

@@ -32,7 +32,7 @@ std::vector<QVariant> convertedArguments(const QMetaMethod &method, const py::ar
 
 // The object behind a Method or Signal, alive and on the calling thread, or RuntimeError: naming
 // the member used, or only the kind of member (Method, Signal) given as className.
-QObject *liveTarget(const QPointer<QObject> &object, const QMetaMethod &member);
+QObject *liveTarget(const QPointer<QObject> &object, const char *className, const QMetaMethod &member);
 QObject *liveTarget(const QPointer<QObject> &object, const char *className);
 
 // Sets type slots of a class once its members are defined. Defining __call__ or __getattr__ points
@@ -57,6 +57,7 @@ void callThroughSlot(PyTypeObject *type)
                                    py::reinterpret_borrow<py::kwargs>(kwargs)),
                               signature);
         } catch (...) {
+            letThreadExitPass();
             raiseAsPythonError();
             return nullptr;
         }

@@ -109,7 +109,7 @@ Connections *connectionsOf(QObject *sender)
 
 SignalConnection connect(const Signal &self, py::object callable)
 {
-    QObject *sender = liveTarget(self.object, "Signal");
+    QObject *sender = liveTarget(self.object, "Signal", self.signal);
     Connections *connections = connectionsOf(sender);
     if (!connections) {
         connections = new Connections;
@@ -122,7 +122,7 @@ SignalConnection connect(const Signal &self, py::object callable)
 
 bool disconnectCallable(const Signal &self, py::handle callable)
 {
-    Connections *connections = connectionsOf(liveTarget(self.object, "Signal"));
+    Connections *connections = connectionsOf(liveTarget(self.object, "Signal", self.signal));
     if (!connections)
         return false;
     int removed = 0;
@@ -137,13 +137,13 @@ bool disconnectCallable(const Signal &self, py::handle callable)
 
 py::object emitSignal(const Signal &self, const py::args &args, const py::kwargs &kwargs)
 {
-    callMetaMethod(liveTarget(self.object, "Signal"), self.signal, args, kwargs);
+    callMetaMethod(liveTarget(self.object, "Signal", self.signal), self.signal, args, kwargs);
     return py::none();
 }
 
 int disconnectAll(const Signal &self)
 {
-    QObject *sender = liveTarget(self.object, "Signal");
+    QObject *sender = liveTarget(self.object, "Signal", self.signal);
     Connections *connections = connectionsOf(sender);
     if (!connections)
         return 0;

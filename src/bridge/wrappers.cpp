@@ -253,6 +253,7 @@ PyObject *getAttributeSlot(PyObject *self, PyObject *name)
         const std::string_view member(utf8, size_t(size));
         return slotResult(getAttribute(*liveObject(self, member), member), "(self: vela_.QObject, arg0: QString) -> object");
     } catch (...) {
+        letThreadExitPass();
         raiseAsPythonError();
         return nullptr;
     }
@@ -287,6 +288,7 @@ int setAttributeSlot(PyObject *self, PyObject *name, PyObject *value)
         setAttribute(*liveObject(self, member), member, value);
         return 0;
     } catch (...) {
+        letThreadExitPass();
         raiseAsPythonError();
         return -1;
     }

@@ -101,6 +101,7 @@ void raiseAsPythonError() noexcept { currentAsPythonError().restore(); }
 
 void rethrowWithNote(const std::string &note)
 {
+    letThreadExitPass();
     py::error_already_set error = currentAsPythonError();
     error.value().attr("add_note")(note);
     throw error;

@@ -42,8 +42,9 @@ void printWithTraceback(py::error_already_set &error);
 using UncaughtErrorHandler = bool (*)(py::error_already_set &error);
 void setUncaughtErrorHandler(UncaughtErrorHandler handler);
 
-// For catch (...) handlers of functions Python calls directly (type slots): the exception becomes the
-// current Python error, translated as pybind11 translates the exceptions of bound functions.
+// For catch (...) handlers of functions Python calls directly (type slots), after letThreadExitPass:
+// the exception becomes the current Python error, translated as pybind11 translates the exceptions
+// of bound functions.
 void raiseAsPythonError() noexcept;
 
 // For catch (...) handlers: raises the exception being handled as the Python error it becomes, with

@@ -43,6 +43,21 @@ bool withInterpreter(Fn &&fn)
     return true;
 }
 
+// In a catch (...) handler, first: CPython ends a daemon thread that re-takes the interpreter lock
+// during finalisation with pthread_exit, whose forced unwinding no handler may stop; any other
+// exception returns here, still being handled.
+inline void letThreadExitPass()
+{
+#ifdef __GLIBCXX__
+    try {
+        throw;
+    } catch (abi::__forced_unwind &) {
+        throw;
+    } catch (...) {
+    }
+#endif
+}
+
 // Runs fn with the interpreter lock released, re-taken before its result or exception comes back.
 // The lock is re-taken in ordinary code, not in a destructor: CPython ends a daemon thread that
 // re-takes it during finalisation with pthread_exit, whose forced unwinding must pass through (in a

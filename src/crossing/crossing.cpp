@@ -31,7 +31,7 @@ struct Queued {
 // The queue of one receiving thread, an object of that thread to which the one drain event goes.
 class Mailbox final : public QObject {
 public:
-    // Any thread, holding the interpreter lock.
+    // Any thread.
     void post(QObject *receiver, Crossing work)
     {
         bool tell;
@@ -63,15 +63,15 @@ protected:
     }
 
 private:
-    // On the mailbox's thread: what was queued so far, in order, for one slice of time; the rest
-    // waits for the next turn of the event loop, which Qt gives to events posted during this one
-    // only after the timers and input already waiting.
+    // On the mailbox's thread: what is queued, in order, for one slice of time; the rest waits for
+    // the next turn of the event loop, which Qt gives to events posted during this one only after
+    // the timers and input already waiting. The work is taken one at a time, so that a nested
+    // event loop that a handler runs drains on, in the same order.
     void drain()
     {
-        std::deque<Queued> batch;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            batch.swap(pending_);
+            told_ = false; // what is posted from now on tells again
         }
         // Producers see the wait and let the lock go at once (handOverToDrains).
         std::atomic<int> &waiting = process().drainsWaiting;
@@ -82,9 +82,15 @@ private:
             counted = false;
             QElapsedTimer pass;
             pass.start();
-            while (!batch.empty() && pass.nsecsElapsed() < passNanoseconds) {
-                Queued next = std::move(batch.front());
-                batch.pop_front();
+            while (pass.nsecsElapsed() < passNanoseconds) {
+                Queued next;
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    if (pending_.empty())
+                        break;
+                    next = std::move(pending_.front());
+                    pending_.pop_front();
+                }
                 if (next.receiver)
                     callFromQt(next.work);
             }
@@ -98,12 +104,8 @@ private:
         bool again;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            // What is left of this batch goes before what was queued meanwhile.
-            while (!batch.empty()) {
-                pending_.push_front(std::move(batch.back()));
-                batch.pop_back();
-            }
-            again = told_ = !pending_.empty();
+            again = !pending_.empty() && !told_;
+            told_ = told_ || again;
         }
         if (again)
             QCoreApplication::postEvent(this, new QEvent(QEvent::User));
@@ -166,12 +168,12 @@ void handOverToDrains()
         return;
     // Let go of the lock until a waiting drain has it: released alone, it would most often be
     // taken back by this thread before the waiting one wakes up.
-    PyThreadState *state = PyEval_SaveThread();
-    QElapsedTimer handing;
-    handing.start();
-    while (waiting.load() > 0 && handing.nsecsElapsed() < passNanoseconds)
-        QThread::yieldCurrentThread();
-    PyEval_RestoreThread(state);
+    withLockReleased([&] {
+        QElapsedTimer handing;
+        handing.start();
+        while (waiting.load() > 0 && handing.nsecsElapsed() < passNanoseconds)
+            QThread::yieldCurrentThread();
+    });
 }
 
 void dropCrossings()

@@ -88,6 +88,7 @@ PyObject *descrGet(PyObject *self, PyObject *instance, PyObject *)
     try {
         return member(use<Declaration>(self, instance), self, instance).release().ptr();
     } catch (...) {
+        letThreadExitPass();
         raiseAsPythonError();
         return nullptr;
     }
@@ -108,6 +109,7 @@ int propertyDescrSet(PyObject *self, PyObject *instance, PyObject *value)
             postThroughSetter(used.object, used.declaration.index, instance, value);
         return 0;
     } catch (...) {
+        letThreadExitPass();
         raiseAsPythonError();
         return -1;
     }

@@ -242,21 +242,27 @@ py::object PythonObject::readProperty(int index) const
 
 void PythonObject::writeProperty(py::handle self, int index, py::handle value)
 {
-    PythonObject *object = of(self);
-    const PropertySpec &property = object->class_.properties[size_t(index)];
+    const PropertySpec &property = of(self)->class_.properties[size_t(index)];
+    bool ownThread = true;
+    Replaced replaced; // let go of last, once the object is no longer used
     withNote([&] {
+        // Converting, and comparing with the stored value, may run Python code, which lets the
+        // interpreter lock go, and the object's thread destroy the object: it is asked for after.
         QVariant converted = convertWrite(property, value);
-        // Converting may have run Python code, which lets the interpreter lock go.
-        object = of(self);
-        if (!object->store(index, std::move(converted), value))
+        if (property.type.kind == MemberType::Any
+            && samePythonValue(of(self)->pythonValues_[size_t(index)].get(), value))
             return;
-        if (!object->onOwnThread())
+        PythonObject *object = of(self);
+        ownThread = object->onOwnThread();
+        if (!object->store(index, std::move(converted), value, replaced))
+            return;
+        if (!ownThread)
             return object->notifyLater(index);
         CallbackErrors errors;
         object->notify(property);
         errors.rethrow();
     }, [&] { return writeNote(self, index, value); });
-    if (!object->onOwnThread())
+    if (!ownThread)
         handOverToDrains();
 }
 
@@ -290,7 +296,7 @@ QVariant PythonObject::convertWrite(const PropertySpec &property, py::handle val
     return {};
 }
 
-bool PythonObject::store(int index, QVariant converted, py::handle value)
+bool PythonObject::store(int index, QVariant converted, py::handle value, Replaced &replaced)
 {
     const PropertySpec &property = class_.properties[size_t(index)];
     const size_t i = size_t(index);
@@ -303,20 +309,16 @@ bool PythonObject::store(int index, QVariant converted, py::handle value)
         return true;
     }
     case MemberType::Any:
-        if (samePythonValue(pythonValues_[i].ref(), value))
-            return false;
-        storeAny(i, std::move(converted), py::reinterpret_borrow<py::object>(value));
+        replaced = storeAny(i, std::move(converted), py::reinterpret_borrow<py::object>(value));
         return true;
     case MemberType::Object: {
         QObject *object = value.is_none() ? nullptr : of(value);
-        {
-            const std::lock_guard<std::mutex> shared(sharedValues_);
-            if (object == objects_[i] && value.is(pythonValues_[i].ref()))
-                return false;
-            objects_[i] = object;
-            values_[i] = qt::variantOf(property.type.typeId, &object);
-        }
-        pythonValues_[i] = Carried(py::reinterpret_borrow<py::object>(value));
+        const std::lock_guard<std::mutex> shared(sharedValues_);
+        if (object == objects_[i] && value.is(pythonValues_[i].ref()))
+            return false;
+        objects_[i] = object;
+        values_[i] = qt::variantOf(property.type.typeId, &object);
+        replaced.python = std::exchange(pythonValues_[i], Carried(py::reinterpret_borrow<py::object>(value)));
         return true;
     }
     case MemberType::None:
@@ -358,28 +360,35 @@ void PythonObject::emitFromPython(py::handle self, const MethodSpec &signal, con
     };
     std::vector<QVariant> values = convertedArguments(method, args, kwargs, describe);
     // QML and Python receive the value at the emission: a Python value given for an object
-    // parameter takes its JavaScript form here, as it does on the object's thread as it is emitted.
+    // parameter takes its JavaScript form here, as it does on the object's thread as it is emitted,
+    // with its Qt objects kept (and followed) until then.
+    const auto isAny = [&](size_t i) { return signal.parameters[i].kind == MemberType::Any; };
     withNote([&] {
         for (size_t i = 0; i < values.size(); ++i)
-            if (signal.parameters[i].kind == MemberType::Any && values[i].userType() == typeids::objectHolder())
-                values[i] = jsVariant(values[i].value<ObjectHolder>().carried().ref());
+            if (isAny(i) && values[i].userType() == typeids::objectHolder())
+                values[i] = jsVariantToKeep(values[i].value<ObjectHolder>().carried().ref());
     }, [&] { return "while emitting " + method.methodSignature().toStdString() + " of " + describe(); });
     // The conversions may have run Python code, which lets the interpreter lock go.
     object = of(self);
-    crossTo(object, [object, &signal, method, values = std::move(values)]() mutable {
+    crossTo(object, [object, &signal, method, isAny, values = std::move(values)]() mutable {
+        // The kept values keep their objects through the emission; receivers get the pointers.
+        std::vector<QVariant> forQt(values.size());
         std::vector<void *> argv{nullptr};
-        for (size_t i = 0; i < values.size(); ++i)
-            argv.push_back(qtValueAddress(values[i], method.parameterType(int(i))));
+        for (size_t i = 0; i < values.size(); ++i) {
+            QVariant &value = isAny(i) ? (forQt[i] = keptForQt(values[i])) : values[i];
+            argv.push_back(qtValueAddress(value, method.parameterType(int(i))));
+        }
         object->emitSignal(signal, argv.data());
     });
     handOverToDrains();
 }
 
-void PythonObject::storeAny(size_t index, QVariant stored, py::object value)
+PythonObject::Replaced PythonObject::storeAny(size_t index, QVariant stored, py::object value)
 {
-    values_[index] = std::move(stored);
+    Replaced replaced{std::exchange(values_[index], std::move(stored)),
+                      std::exchange(pythonValues_[index], Carried(std::move(value)))};
     keepsObjects_[index] = keepsObjects(values_[index]);
-    pythonValues_[index] = Carried(std::move(value));
+    return replaced;
 }
 
 void PythonObject::readForQt(int index, void *target)
@@ -441,21 +450,21 @@ void PythonObject::writeFromQt(int index, const void *source)
     }
     case MemberType::Object: {
         QObject *object = *static_cast<QObject *const *>(source);
-        {
+        Replaced replaced;
+        bool changed = false;
+        // The three stores at once, as a worker makes them, so that Python and QML read one object.
+        callFromQt([&] {
+            Carried python(objectToPython(object));
             const std::lock_guard<std::mutex> shared(sharedValues_);
             if (object == objects_[i])
                 return;
-        }
-        bool converted = false;
-        callFromQt([&] {
-            pythonValues_[i] = Carried(objectToPython(object));
-            converted = true;
+            objects_[i] = object;
+            values_[i] = qt::variantOf(property.type.typeId, &object);
+            replaced.python = std::exchange(pythonValues_[i], std::move(python));
+            changed = true;
         });
-        if (!converted)
+        if (!changed)
             return;
-        const std::lock_guard<std::mutex> shared(sharedValues_);
-        objects_[i] = object;
-        values_[i] = qt::variantOf(property.type.typeId, &object);
         break;
     }
     case MemberType::Any: {
@@ -463,7 +472,7 @@ void PythonObject::writeFromQt(int index, const void *source)
         bool changed = false;
         callFromQt([&] {
             py::object value = toPython(written.userType(), written);
-            if (samePythonValue(pythonValues_[i].ref(), value))
+            if (samePythonValue(pythonValues_[i].get(), value))
                 return;
             storeAny(i, jsVariantToKeep(value), value);
             changed = true;

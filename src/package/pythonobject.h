@@ -59,8 +59,15 @@ private:
     // What a write stores, converted on the writing thread: the Qt value of a Value or Any property;
     // the object of an Object property.
     static QVariant convertWrite(const PropertySpec &property, py::handle value);
-    // Stores a converted write; whether it changed the value.
-    bool store(int index, QVariant converted, py::handle value);
+    // What a store replaced: let go of once the object is no longer used, as letting go of a Python
+    // value may run Python code (__del__), which lets the interpreter lock go.
+    struct Replaced {
+        QVariant value;
+        Carried python;
+    };
+    // Stores a converted write, which an Any property's caller found to differ from the stored
+    // value; whether it changed the value. Runs no Python code.
+    bool store(int index, QVariant converted, py::handle value, Replaced &replaced);
     // A change stored by another thread: its notify signal is due on this object's thread, once
     // for every change made before it is sent.
     void notifyLater(int index);
@@ -68,7 +75,7 @@ private:
     // The Python object of this object, or RuntimeError when it is gone.
     py::object pythonSelf();
     // Stores a value of an Any property: as QML reads it (jsVariantToKeep) and as Python gave it.
-    void storeAny(size_t index, QVariant stored, py::object value);
+    Replaced storeAny(size_t index, QVariant stored, py::object value);
     void readForQt(int index, void *target);
     void writeFromQt(int index, const void *source);
     void invoke(int index, void **argv);

@@ -223,17 +223,25 @@ def test_what_a_worker_emits_is_the_value_at_the_emission_on_the_ui_thread():
 
         class Sender(vela.Object):
             sent = vela.Signal(object, arguments=["value"])
+            sentThing = vela.Signal(object, arguments=["value"])
+
+        class Thing(vela.Object):
+            name = vela.Property(str, "thing")
         sender, qml_log, python_log = Sender(), Log(), Log()
         sender.sent.connect(python_log.add)
+        sender.sentThing.connect(lambda value: python_log.add(type(value[0]).__name__))
         watcher, _ = load('''
         import QtQuick 2.15
-        Item { Connections { target: sender; function onSent(value) { log.add(value) } } }''',
-                          engine=True, sender=sender, log=qml_log)
+        Item {
+            Connections { target: sender; function onSent(value) { log.add(value) } }
+            Connections { target: sender; function onSentThing(value) { log.add(value[0].name) } }
+        }''', engine=True, sender=sender, log=qml_log)
 
         def work():
             items, array, table = [0, 1, 2, 3, 4], numpy.arange(5.0), {"k": [1, 2]}
             for value in (items, array, table):
                 sender.sent(value)
+            sender.sentThing([Thing()])  # the only reference to it is the emitted value
             items[:] = [-1] * 5
             array[:] = -1
             table["k"].append(3)
@@ -245,7 +253,7 @@ def test_what_a_worker_emits_is_the_value_at_the_emission_on_the_ui_thread():
         print("REPORT " + json.dumps({"qml": qml_log.entries, "python": python_log.entries}))
     """)
     sent = [[[0, 1, 2, 3, 4], True], [[0.0, 1.0, 2.0, 3.0, 4.0], True], [{"k": [1, 2]}, True]]
-    assert found == {"qml": sent, "python": sent}
+    assert found == {"qml": sent + [["thing", True]], "python": sent + [["Thing", True]]}
 
 
 # Objects QML makes are destroyed by their Loader, over and over, while a worker talks to the
@@ -258,11 +266,19 @@ class Slow:
         time.sleep(0)
         return 1.0
 
+    def __eq__(self, other):
+        time.sleep(0)
+        return False
+
+    def __del__(self):
+        time.sleep(0)
+
 made = []
 
 class Victim(vela.Object):
     hit = vela.Signal(float)
     level = vela.Property(float, 0.0)
+    data = vela.Property(object, None)
 
     def __init__(self):
         super().__init__()
@@ -276,11 +292,13 @@ Item {
     Timer { interval: 2; repeat: true; running: true; onTriggered: loader.active = !loader.active }
 }''', engine=True)
 touch = {"emits": lambda victim: victim.hit(Slow()),
-         "writes": lambda victim: setattr(victim, "level", Slow())}[ACTION]
+         "writes": lambda victim: setattr(victim, "level", Slow()),
+         # comparing with the stored value, and letting go of it, run Python code too
+         "writes an object": lambda victim: setattr(victim, "data", Slow())}[ACTION]
 """
 
 
-@pytest.mark.parametrize("action", ["emits", "writes"])
+@pytest.mark.parametrize("action", ["emits", "writes", "writes an object"])
 def test_a_worker_gets_runtime_error_when_the_object_goes_meanwhile(action):
     found = report(output_lines(LOADED.replace("ACTION", repr(action)) + """
 failures, stop = set(), threading.Event()
@@ -292,7 +310,7 @@ def work():
         except RuntimeError as error:
             failures.add(str(error).split(":")[0])
 worker = in_worker(work)
-vela_.QTimer.single_shot(1000, app.exit)
+vela_.QTimer.single_shot(1500, app.exit)
 app.exec()
 stop.set()
 worker.join()
