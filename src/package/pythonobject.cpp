@@ -118,6 +118,11 @@ PythonObject::~PythonObject()
 
 PythonObject *PythonObject::of(py::handle wrapper)
 {
+    // As the program ends, objects are deleted without the interpreter lock (app/shutdown.cpp),
+    // while daemon threads may still run: from then on no object is reached.
+    if (!interpreterAlive())
+        throw std::runtime_error(std::string(py::str(py::type::handle_of(wrapper).attr("__name__")))
+                                 + ": the Qt object has been deleted, as the program ends");
     const auto *holder = internals::holderOf<ObjectPtrBase>(wrapper.ptr());
     QObject *object = holder ? holder->object() : nullptr;
     if (!object || object->thread() == QThread::currentThread() || !py::isinstance<PythonObject>(wrapper))
