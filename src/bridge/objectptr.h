@@ -35,12 +35,19 @@ public:
     // Lets go of the owned object without deleting it: its deleter takes it over.
     QObject *takeOwned();
 
+    // Set with the interpreter lock held, by an object whose destruction starts on its own thread,
+    // for other threads that hold the lock and reach it through this wrapper: from then on they
+    // find it deleted, without looking at the object, whose own destruction goes on meanwhile.
+    void markDestroying() { destroying_ = true; }
+    bool destroying() const { return destroying_; }
+
 protected:
     QObject *raw_;
 
 private:
     QPointer<QObject> object_;
     bool owned_;
+    bool destroying_ = false;
     QMetaObject::Connection forget_;
 };
 

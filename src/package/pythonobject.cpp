@@ -113,29 +113,35 @@ PythonObject::PythonObject(const ObjectClass &objectClass)
 
 PythonObject::~PythonObject()
 {
-    withInterpreter([this] { destroying_ = true; });
+    withInterpreter([this] {
+        internals::forEachInstance(this, [](PyObject *instance) {
+            if (auto *holder = internals::holderOf<ObjectPtrBase>(instance))
+                holder->markDestroying();
+        });
+    });
 }
 
 PythonObject *PythonObject::of(py::handle wrapper)
 {
+    const auto deleted = [&](const char *when) {
+        return std::runtime_error(std::string(py::str(py::type::handle_of(wrapper).attr("__name__")))
+                                  + ": the Qt object has been deleted" + when);
+    };
     // As the program ends, objects are deleted without the interpreter lock (app/shutdown.cpp),
     // while daemon threads may still run: from then on no object is reached.
     if (!interpreterAlive())
-        throw std::runtime_error(std::string(py::str(py::type::handle_of(wrapper).attr("__name__")))
-                                 + ": the Qt object has been deleted, as the program ends");
+        throw deleted(", as the program ends");
     const auto *holder = internals::holderOf<ObjectPtrBase>(wrapper.ptr());
     QObject *object = holder ? holder->object() : nullptr;
     if (!object || object->thread() == QThread::currentThread() || !py::isinstance<PythonObject>(wrapper))
         return dynamic_cast<PythonObject *>(liveObject(wrapper));
     // Its own thread may be destroying it meanwhile. The interpreter lock the caller holds keeps it
     // in memory, as Qt's destruction of an object with a wrapper takes the lock to forget the
-    // wrapper (objectptr.cpp), and keeps its members, as the destructor takes the lock to set
-    // destroying_ before any of them goes.
-    auto *pythonObject = static_cast<PythonObject *>(object);
-    if (pythonObject->destroying_)
-        throw std::runtime_error(std::string(py::str(py::type::handle_of(wrapper).attr("__name__")))
-                                 + ": the Qt object has been deleted");
-    return pythonObject;
+    // wrapper (objectptr.cpp), and keeps it whole, as the destructor takes the lock first to mark
+    // its wrappers destroying.
+    if (holder->destroying())
+        throw deleted("");
+    return static_cast<PythonObject *>(object);
 }
 
 bool PythonObject::onOwnThread() const

@@ -97,9 +97,6 @@ private:
     std::vector<char> notifyPending_;        // under sharedValues_: a notification on its way
     // Never held while taking the interpreter lock: writers holding it take this one.
     mutable std::mutex sharedValues_;
-    // Set, with the interpreter lock held, as the destruction starts: from then on other threads
-    // find the object deleted (see of()).
-    bool destroying_ = false;
     Carried self_;
     std::unique_ptr<HeldReference> selfHeld_;
 };
