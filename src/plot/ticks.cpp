@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace vela {
 
@@ -21,9 +22,18 @@ Ticks roundTicks(double a, double b, int most)
         }
     }
     Ticks ticks{step, {}};
-    // Multiples of the step by integer count, so that a value is never an accumulated sum.
-    for (double k = std::ceil(lo / step); k * step <= hi; ++k)
-        ticks.values.push_back(k * step == 0 ? 0.0 : k * step);
+    // Multiples of the step counted by an integer, so that a value is never an accumulated sum.
+    // Beyond 2^53 steps from zero, doubles no longer tell neighbouring multiples apart (a count in
+    // a double would stop moving): there the range has no ticks.
+    constexpr double exact = 9007199254740992.0; // 2^53
+    const double first = std::ceil(lo / step), last = std::floor(hi / step);
+    if (!(std::abs(first) < exact && std::abs(last) < exact))
+        return ticks;
+    for (auto k = std::int64_t(first); k <= std::int64_t(last); ++k) {
+        const double value = double(k) * step;
+        if (value >= lo && value <= hi && (ticks.values.empty() || value > ticks.values.back()))
+            ticks.values.push_back(value == 0 ? 0.0 : value);
+    }
     return ticks;
 }
 

@@ -21,10 +21,22 @@ from support.process import output_lines, run_python
     (2, 2, 5, []),
     (0, float("nan"), 5, []),
     (0, float("inf"), 5, []),
+    (-1e300, 1e300, 5, [-1e300, -5e299, 0, 5e299, 1e300]),
+    (2**52, 2**52 + 10, 5, [2**52 + 2 * i for i in range(6)]),
 ])
 def test_ticks_are_round(lo, hi, most, expected):
     assert np.allclose(vela.plot.ticks(lo, hi, most), expected, rtol=0, atol=1e-12)
     assert len(vela.plot.ticks(lo, hi, most)) == len(expected)
+
+
+def test_ticks_where_doubles_cannot_tell_the_steps_apart_are_none():
+    # Counted in a double, the loop once stopped moving there: a hang, its memory growing.
+    assert output_lines("""
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+        import vela.plot
+        print([vela.plot.ticks(1e17, 1e17 + 100), vela.plot.ticks(-2.0**60, -2.0**60 + 50, 10)])
+    """, timeout=30) == ["[[], []]"]
 
 
 @pytest.mark.parametrize("call, error, message", [
