@@ -6,7 +6,7 @@ import pytest
 import vela
 import vela.plot
 from plots import RED, show, spin
-from support.process import output_lines, run_python
+from support.process import output_lines, run_python, with_address_space_limit
 
 
 @pytest.mark.parametrize("lo, hi, most, expected", [
@@ -31,12 +31,10 @@ def test_ticks_are_round(lo, hi, most, expected):
 
 def test_ticks_where_doubles_cannot_tell_the_steps_apart_are_none():
     # Counted in a double, the loop once stopped moving there: a hang, its memory growing.
-    assert output_lines("""
-        import resource
-        resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+    assert output_lines(with_address_space_limit("""
         import vela.plot
         print([vela.plot.ticks(1e17, 1e17 + 100), vela.plot.ticks(-2.0**60, -2.0**60 + 50, 10)])
-    """, timeout=30) == ["[[], []]"]
+    """), timeout=30) == ["[[], []]"]
 
 
 @pytest.mark.parametrize("call, error, message", [

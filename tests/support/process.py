@@ -46,6 +46,15 @@ def successful(result):
     return result
 
 
+def with_address_space_limit(code, gib=4):
+    """code preceded by a limit of gib GiB on its address space, so that memory growing without bound
+    fails at once; not under AddressSanitizer, whose shadow memory takes terabytes of address space
+    (there the timeout alone stops it)."""
+    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+        return textwrap.dedent(code)
+    return f"import resource\nresource.setrlimit(resource.RLIMIT_AS, ({gib} << 30, {gib} << 30))\n" + textwrap.dedent(code)
+
+
 def output_lines(code, **options):
     """The lines code run in a fresh interpreter printed; it must exit with status 0."""
     return successful(run_python(code, **options)).stdout.splitlines()
