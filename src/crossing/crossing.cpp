@@ -76,10 +76,8 @@ private:
         // Producers see the wait and let the lock go at once (handOverToDrains).
         std::atomic<int> &waiting = process().drainsWaiting;
         waiting.fetch_add(1);
-        bool counted = true;
         const bool ran = withInterpreter([&] {
             waiting.fetch_sub(1);
-            counted = false;
             QElapsedTimer pass;
             pass.start();
             while (pass.nsecsElapsed() < passNanoseconds) {
@@ -95,9 +93,8 @@ private:
                     callFromQt(next.work);
             }
         });
-        if (counted)
-            waiting.fetch_sub(1);
         if (!ran) { // the interpreter has closed: nothing queued runs any more
+            waiting.fetch_sub(1);
             take();
             return;
         }

@@ -277,17 +277,21 @@ void PythonObject::writeProperty(py::handle self, int index, py::handle value)
         handOverToDrains();
 }
 
+std::string PythonObject::describe(py::handle self)
+{
+    try {
+        return describeObject(*of(self));
+    } catch (const std::runtime_error &) {
+        return classOf(py::type::handle_of(self))->className.toStdString() + " (deleted)";
+    }
+}
+
 std::string PythonObject::writeNote(py::handle self, int index, py::handle value)
 {
     const ObjectClass &objectClass = *classOf(py::type::handle_of(self));
     const PropertySpec &property = objectClass.properties[size_t(index)];
-    std::string object = objectClass.className.toStdString() + " (deleted)";
-    try {
-        object = describeObject(*of(self));
-    } catch (const std::runtime_error &) {
-    }
     return "while writing property '" + property.name.toStdString() + "' (" + property.type.typeName.toStdString()
-        + ") of " + object + ": got " + typeName(value);
+        + ") of " + describe(self) + ": got " + typeName(value);
 }
 
 QVariant PythonObject::convertWrite(const PropertySpec &property, py::handle value)
@@ -362,14 +366,8 @@ void PythonObject::emitFromPython(py::handle self, const MethodSpec &signal, con
         callMetaMethod(object, method, args, kwargs);
         return;
     }
-    const auto describe = [&] {
-        try {
-            return describeObject(*of(self));
-        } catch (const std::runtime_error &) {
-            return classOf(py::type::handle_of(self))->className.toStdString() + " (deleted)";
-        }
-    };
-    std::vector<QVariant> values = convertedArguments(method, args, kwargs, describe);
+    const auto describeSelf = [&] { return describe(self); };
+    std::vector<QVariant> values = convertedArguments(method, args, kwargs, describeSelf);
     // QML and Python receive the value at the emission: a Python value given for an object
     // parameter takes its JavaScript form here, as it does on the object's thread as it is emitted,
     // with its Qt objects kept (and followed) until then.
@@ -378,7 +376,7 @@ void PythonObject::emitFromPython(py::handle self, const MethodSpec &signal, con
         for (size_t i = 0; i < values.size(); ++i)
             if (isAny(i) && values[i].userType() == typeids::objectHolder())
                 values[i] = jsVariantToKeep(values[i].value<ObjectHolder>().carried().ref());
-    }, [&] { return "while emitting " + method.methodSignature().toStdString() + " of " + describe(); });
+    }, [&] { return "while emitting " + method.methodSignature().toStdString() + " of " + describe(self); });
     // The conversions may have run Python code, which lets the interpreter lock go.
     object = of(self);
     crossTo(object, [object, &signal, method, isAny, values = std::move(values)]() mutable {

@@ -71,6 +71,8 @@ private:
     // A change stored by another thread: its notify signal is due on this object's thread, once
     // for every change made before it is sent.
     void notifyLater(int index);
+    // The object of self as notes name it, after a conversion that may have let it be deleted.
+    static std::string describe(py::handle self);
     static std::string writeNote(py::handle self, int index, py::handle value);
     // The Python object of this object, or RuntimeError when it is gone.
     py::object pythonSelf();
