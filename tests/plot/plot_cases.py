@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import vela.plot
-from plots import RED, inked, missing, set_range, show, spin
+from support.plots import RED, inked, missing, set_range, show, spin
 
 
 def spike(n=10_000_000):

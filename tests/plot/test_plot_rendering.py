@@ -14,14 +14,13 @@ def test_rendering_under_each_render_loop(loop):
 
 
 WORKER = """
-import sys, threading
+import threading
 import numpy as np
 import vela
 import vela.plot
 from support.process import REPORT
 from support.scenes import load
-sys.path.insert(0, {here!r})
-from plots import RED, SCENE, inked, spin
+from support.plots import RED, SCENE, inked, spin
 
 app = vela.QGuiApplication([])
 view, root = load(SCENE, show=True)
@@ -49,6 +48,6 @@ print(REPORT + repr(rows).replace("'", '"'))
 
 @pytest.mark.parametrize("loop", ["basic", "threaded"])
 def test_a_worker_thread_replaces_the_data_while_frames_render(loop):
-    rows = report(output_lines(WORKER.format(here=HERE), env={"QSG_RENDER_LOOP": loop}, timeout=300))
+    rows = report(output_lines(WORKER, env={"QSG_RENDER_LOOP": loop}, timeout=300))
     # 250 of 0…1000 over 300 rows: the row 225 from the top, and nothing else.
     assert rows and all(224 <= row <= 226 for row in rows)

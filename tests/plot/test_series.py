@@ -5,7 +5,7 @@ import pytest
 
 import vela
 import vela.plot
-from plots import RED, show, spin
+from support.plots import RED, show, spin
 from support.process import output_lines, run_python, with_address_space_limit
 
 
@@ -103,7 +103,7 @@ def test_a_series_outlives_its_plot():
         import numpy as np
         import vela, vela.plot
         from support.scenes import load
-        from plots import SCENE, spin
+        from support.plots import SCENE, spin
         app = vela.QGuiApplication([])
         view, root = load(SCENE, show=True)
         series = vela.plot.line(root.plot, np.zeros(3))
@@ -133,7 +133,7 @@ def test_a_worker_feeding_a_series_when_the_script_ends_lets_the_process_exit(me
         import numpy as np
         import vela, vela.plot
         from support.scenes import load
-        from plots import SCENE
+        from support.plots import SCENE
         app = vela.QGuiApplication([])
         view, root = load(SCENE)
         series = vela.plot.line(root.plot, np.zeros(3), max_length={SAMPLES})
