@@ -6,6 +6,7 @@
 #include "plot/ticks.h"
 
 #include "bridge/casters.h"
+#include "bridge/wrappers.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -15,58 +16,115 @@
 #include <QtQml>
 
 #include <cmath>
+#include <cstring>
 
 namespace vela {
 
 namespace {
 
-std::vector<double> readArray(py::handle object, const char *name)
+// A 1-D array of real numbers as float64, converted by numpy where it is not one already; the
+// masked samples of a masked array become NaN, the gaps they are.
+py::array_t<double> readArray(py::handle object, const std::string &where, const char *name)
 {
-    if (!py::isinstance<py::array>(object))
-        throw py::type_error(std::string(name) + " must be a numpy array of float32 or float64, not " + typeName(object));
-    const auto array = py::reinterpret_borrow<py::array>(object);
-    if (array.ndim() != 1)
-        throw py::value_error(std::string(name) + " must be 1-D, not of shape " + std::string(py::str(object.attr("shape"))));
+    const py::module_ numpy = py::module_::import("numpy");
+    const bool masked = py::isinstance(object, numpy.attr("ma").attr("MaskedArray"));
+    py::array array = numpy.attr("asarray")(object);
     const py::dtype dtype = array.dtype();
-    if (dtype.kind() != 'f' || (dtype.itemsize() != 4 && dtype.itemsize() != 8))
-        throw py::type_error(std::string(name) + " must be float32 or float64, not " + std::string(py::str(py::handle(dtype))));
-    const auto doubles = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
-    return {doubles.data(), doubles.data() + doubles.size()};
+    if (!std::strchr("biuf", dtype.kind())) {
+        std::string given = typeName(object);
+        if (dtype.kind() != 'O' || py::isinstance<py::array>(object))
+            given += " of " + std::string(py::str(py::handle(dtype)));
+        throw py::type_error(where + name + " must be a 1-D array of real numbers (float, integer or bool), got " + given);
+    }
+    if (array.ndim() != 1)
+        throw py::value_error(where + name + " must be 1-D, not of shape " + std::string(py::str(array.attr("shape"))));
+    if (masked)
+        array = object.attr("astype")("float64").attr("filled")(NAN);
+    return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
 }
 
-// y and x as a series takes them: x absent (None) is y's index.
+// y and x as a series takes them: x absent (None) is y's index. Their data may be read with the
+// interpreter lock released: the arrays are ours.
 struct Data {
-    std::vector<double> y, x;
+    py::array_t<double> y, x;
     bool indexed;
 
-    // The samples of the newest `most` (0: all).
-    std::shared_ptr<const Samples> samples(std::size_t most) &&
+    std::shared_ptr<const Samples> appendedTo(const Samples &samples, std::size_t most) const
     {
-        const std::size_t dropped = most && y.size() > most ? y.size() - most : 0;
-        y.erase(y.begin(), y.begin() + std::ptrdiff_t(dropped));
-        if (!indexed)
-            x.erase(x.begin(), x.begin() + std::ptrdiff_t(dropped));
-        return std::make_shared<const Samples>(std::move(y), std::move(x), indexed, double(dropped));
+        return samples.appended(y.data(), indexed ? nullptr : x.data(), std::size_t(y.size()), most);
     }
 };
 
-Data readData(py::handle y, py::handle x)
+Data readData(py::handle y, py::handle x, const std::string &where)
 {
-    Data data{readArray(y, "y"), {}, x.is_none()};
+    Data data{readArray(y, where, "y"), {}, x.is_none()};
     if (!data.indexed) {
-        data.x = readArray(x, "x");
+        data.x = readArray(x, where, "x");
         if (data.x.size() != data.y.size())
-            throw py::value_error("x has " + std::to_string(data.x.size()) + " samples and y has " + std::to_string(data.y.size())
-                                  + "; they must be as many");
+            throw py::value_error(where + "x has " + std::to_string(data.x.size()) + " samples and y has "
+                                  + std::to_string(data.y.size()) + "; they must be as many");
     }
     return data;
+}
+
+double readWidth(py::handle object, const std::string &where)
+{
+    const double width = PyFloat_AsDouble(object.ptr());
+    if (width == -1 && PyErr_Occurred()) {
+        PyErr_Clear();
+        throw py::type_error(where + "width must be a number of pixels, got " + typeName(object));
+    }
+    if (!(width > 0) || !std::isfinite(width))
+        throw py::value_error(where + "width must be a positive number of pixels, got " + std::string(py::repr(object)));
+    return width;
+}
+
+std::size_t readMaxLength(py::handle object, const std::string &where)
+{
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(object.ptr()));
+    if (!index) {
+        PyErr_Clear();
+        throw py::type_error(where + "max_length must be a whole number of samples (0: no limit), got " + typeName(object));
+    }
+    if (index < py::int_(0))
+        throw py::value_error(where + "max_length must be 0 (no limit) or more, got " + std::string(py::repr(object)));
+    return index.cast<std::size_t>();
+}
+
+// A colour name as QML takes it (red, #rrggbb, #aarrggbb), or red, green, blue and alpha fractions.
+QColor readColor(py::handle object, const std::string &where)
+{
+    const std::string expected = "color must be a colour name, #rrggbb or (red, green, blue[, alpha]) fractions from 0 to 1, got ";
+    if (PyUnicode_Check(object.ptr())) {
+        const QString name = py::cast<QString>(object);
+        if (!QColor::isValidColor(name))
+            throw py::value_error(where + expected + std::string(py::repr(object)));
+        return QColor(name);
+    }
+    const py::array components = py::module_::import("numpy").attr("asarray")(object);
+    if (!std::strchr("biuf", components.dtype().kind()) || components.ndim() != 1 || components.size() < 3 || components.size() > 4)
+        throw py::type_error(where + expected + typeName(object));
+    const auto c = py::array_t<double, py::array::forcecast>::ensure(components);
+    for (py::ssize_t i = 0; i < c.size(); ++i)
+        if (!(c.at(i) >= 0 && c.at(i) <= 1))
+            throw py::value_error(where + expected + std::string(py::repr(object)));
+    return QColor::fromRgbF(c.at(0), c.at(1), c.at(2), c.size() == 4 ? c.at(3) : 1.0);
+}
+
+PlotItem &readPlot(py::handle object, const std::string &where)
+{
+    if (py::isinstance<PlotItem>(object))
+        return py::cast<PlotItem &>(object);
+    const std::string given = py::isinstance<QObject>(object) ? describeObject(*py::cast<QObject *>(object)) : typeName(object);
+    throw py::type_error(where + "plot must be a PlotView, got " + given);
 }
 
 // A series as Python holds it: the series and the item it was added to, used on that item's thread.
 class SeriesHandle {
 public:
-    SeriesHandle(PlotItem &plot, Series::Kind kind, py::handle y, py::handle x, QColor color, double width, std::size_t most)
-        : series_(std::make_shared<Series>(kind, std::move(color), checkedWidth(width), most, samples(y, x, most))),
+    SeriesHandle(PlotItem &plot, Series::Kind kind, const Data &data, QColor color, double width, std::size_t most)
+        : series_(std::make_shared<Series>(kind, std::move(color), width, most,
+                                           withLockReleased([&] { return data.appendedTo(Samples(data.indexed), most); }))),
           plot_(&plot), thread_(plot.thread())
     {
         plot.addSeries(series_);
@@ -74,23 +132,23 @@ public:
 
     void setData(py::handle y, py::handle x)
     {
-        Data data = readData(y, x);
+        const Data data = readData(y, x, "Series.set_data(): ");
         requireShown();
+        // The lock goes before the series' writer lock is taken, which another writer may hold.
         withLockReleased([&] {
-            series_->update([&](const Samples &, std::size_t most) { return std::move(data).samples(most); });
+            series_->update([&](const Samples &, std::size_t most) { return data.appendedTo(Samples(data.indexed), most); });
         });
     }
 
     void append(py::handle y, py::handle x)
     {
-        Data data = readData(y, x);
+        const Data data = readData(y, x, "Series.append(): ");
         requireShown();
         if (data.indexed != series_->snapshot().samples->indexed())
-            throw py::value_error(data.indexed ? "x is missing: the series has x values" : "x is given to a series of y alone");
+            throw py::value_error(data.indexed ? "Series.append(): x is missing: the series has x values"
+                                               : "Series.append(): x is given to a series of y alone");
         withLockReleased([&] {
-            series_->update([&](const Samples &samples, std::size_t most) {
-                return samples.appended(std::move(data.y), std::move(data.x), most);
-            });
+            series_->update([&](const Samples &samples, std::size_t most) { return data.appendedTo(samples, most); });
         });
     }
 
@@ -105,36 +163,28 @@ public:
 
     std::size_t size() const { return series_->snapshot().samples->size(); }
     std::size_t maxLength() const { return series_->maxLength(); }
-    void setMaxLength(std::size_t most)
+    void setMaxLength(py::handle most)
     {
+        const std::size_t value = readMaxLength(most, "Series: ");
         requireShown();
-        withLockReleased([&] { series_->setMaxLength(most); });
+        withLockReleased([&] { series_->setMaxLength(value); });
     }
     QColor color() const { return series_->snapshot().color; }
-    void setColor(const QColor &color)
+    void setColor(py::handle color)
     {
+        const QColor value = readColor(color, "Series: ");
         requireShown();
-        series_->setColor(color);
+        series_->setColor(value);
     }
     double width() const { return series_->snapshot().width; }
-    void setWidth(double width)
+    void setWidth(py::handle width)
     {
+        const double value = readWidth(width, "Series: ");
         requireShown();
-        series_->setWidth(checkedWidth(width));
+        series_->setWidth(value);
     }
 
 private:
-    static double checkedWidth(double width)
-    {
-        if (!(width > 0) || !std::isfinite(width))
-            throw py::value_error("width must be a positive number of pixels, not " + std::to_string(width));
-        return width;
-    }
-    static std::shared_ptr<const Samples> samples(py::handle y, py::handle x, std::size_t most)
-    {
-        Data data = readData(y, x);
-        return withLockReleased([&] { return std::move(data).samples(most); });
-    }
     void requireShown() const
     {
         if (!series_->attached())
@@ -147,14 +197,54 @@ private:
 };
 
 template <Series::Kind kind>
-SeriesHandle addSeries(PlotItem &plot, py::handle y, py::handle x, QColor color, double width, std::size_t most)
+SeriesHandle addSeries(py::handle plot, py::handle y, py::handle x, py::handle color, py::handle width, py::handle most)
 {
-    return SeriesHandle(plot, kind, y, x, std::move(color), width, most);
+    const std::string where = kind == Series::Line ? "line(): " : "scatter(): ";
+    PlotItem &item = readPlot(plot, where);
+    return SeriesHandle(item, kind, readData(y, x, where), readColor(color, where), readWidth(width, where),
+                        readMaxLength(most, where));
 }
 
 std::vector<double> tickValues(double a, double b, int most)
 {
     return roundTicks(a, b, most).values;
+}
+
+// Python's pan, zoom and range writes refuse what is not finite, which the item ignores from QML.
+std::string numbers(std::initializer_list<double> values)
+{
+    std::string text;
+    for (double v : values)
+        text += (text.empty() ? "" : ", ") + std::string(py::repr(py::float_(v)));
+    return text;
+}
+
+void pan(PlotItem &plot, double dx, double dy)
+{
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        throw py::value_error("PlotView.pan(): dx and dy must be finite, got " + numbers({dx, dy}));
+    plot.pan(dx, dy);
+}
+
+void zoom(PlotItem &plot, double factor, QPointF center)
+{
+    if (!(factor > 0) || !std::isfinite(factor))
+        throw py::value_error("PlotView.zoom(): factor must be a positive finite number, got " + numbers({factor}));
+    if (!std::isfinite(center.x()) || !std::isfinite(center.y()))
+        throw py::value_error("PlotView.zoom(): center must be a finite point of the item, got " + numbers({center.x(), center.y()}));
+    plot.zoom(factor, center);
+}
+
+template <double (PlotItem::*get)() const, void (PlotItem::*set)(double), class View>
+void addRange(View &view, const char *name)
+{
+    view.def_property(
+        name, [](PlotItem &plot) { return (plot.*get)(); },
+        [name](PlotItem &plot, double value) {
+            if (!std::isfinite(value))
+                throw py::value_error(std::string("PlotView.") + name + " must be finite, got " + numbers({value}));
+            (plot.*set)(value);
+        });
 }
 
 } // namespace
@@ -163,10 +253,17 @@ void registerPlot(py::module_ &module)
 {
     qmlRegisterType<PlotItem>("vela.plot", 1, 0, "PlotView");
     py::module_ plot = module.def_submodule("plot", "Plots of numpy data: the PlotView item and its series.");
-    wrapperClass<PlotItem, QQuickItem>(plot, "PlotView", "The QML item PlotView (import vela.plot 1.0).");
+    auto view = wrapperClass<PlotItem, QQuickItem>(plot, "PlotView", "The QML item PlotView (import vela.plot 1.0).");
+    view.def("pan", &pan, py::arg("dx"), py::arg("dy"), "Moves the picture by dx, dy pixels (right and down).")
+        .def("zoom", &zoom, py::arg("factor"), py::arg("center"),
+             "Magnifies the picture by factor about center, a point of the item (>1 zooms in).");
+    addRange<&PlotItem::xMin, &PlotItem::setXMin>(view, "xMin");
+    addRange<&PlotItem::xMax, &PlotItem::setXMax>(view, "xMax");
+    addRange<&PlotItem::yMin, &PlotItem::setYMin>(view, "yMin");
+    addRange<&PlotItem::yMax, &PlotItem::setYMax>(view, "yMax");
     py::class_<SeriesHandle>(plot, "Series", "A line or scatter series of a PlotView.")
         .def("set_data", &SeriesHandle::setData, py::arg("y"), py::arg("x") = py::none(),
-             "Replaces the data (copied): y against x, or against its index without x. Any thread.")
+             "Replaces the data (copied as float64): y against x, or against its index without x. Any thread.")
         .def("append", &SeriesHandle::append, py::arg("y"), py::arg("x") = py::none(),
              "Appends samples (copied); beyond max_length the oldest go. Any thread.")
         .def("remove", &SeriesHandle::remove, "Takes the series out of its PlotView.")

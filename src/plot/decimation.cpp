@@ -5,12 +5,6 @@
 
 namespace vela {
 
-bool Mapping::valid() const
-{
-    return std::isfinite(xMax - xMin) && std::isfinite(yMax - yMin) && xMin != xMax && yMin != yMax && area.width() >= 1
-           && area.height() >= 1;
-}
-
 namespace {
 
 // Pixels far beyond the area are pulled in, where vertex coordinates keep their precision.
@@ -38,17 +32,14 @@ public:
     // Sample by sample; with `merge`, a sample in the pixel of the one before is left out.
     void addSamples(const Samples &samples, std::size_t first, std::size_t last, bool merge)
     {
-        for (std::size_t i = first; i < last; ++i) {
-            const double x = samples.x(i), y = samples.y(i);
-            if (std::isnan(x) || std::isnan(y)) {
-                breakLine();
-                continue;
-            }
+        samples.visit(first, last, [&](double x, double y) {
+            if (std::isnan(x) || std::isnan(y))
+                return breakLine();
             const QPointF p = point(mapping_.px(x), mapping_.py(y));
             if (!merge || run_.empty() || std::floor(p.x()) != std::floor(run_.back().x())
                 || std::floor(p.y()) != std::floor(run_.back().y()))
                 run_.push_back(p);
-        }
+        });
     }
 
     // The samples [first, last) as a vertical stroke at px. A NaN among them is too narrow to
@@ -116,9 +107,9 @@ std::vector<Polyline> linePath(const Samples &samples, const Mapping &mapping)
     path.addSamples(samples, range.from, range.first, false);
     std::size_t start = range.first;
     for (std::size_t k = 0; k < columns; ++k) {
-        const std::size_t end = k + 1 == columns ? range.last : samples.lowerBound(lo + (hi - lo) * double(k + 1) / double(columns));
+        const std::size_t end = k + 1 == columns ? range.last : samples.lowerBound(Mapping::along(lo, hi, double(k + 1) / double(columns)));
         if (end > start)
-            path.addColumn(samples, start, end, mapping.px(lo + (hi - lo) * (double(k) + 0.5) / double(columns)));
+            path.addColumn(samples, start, end, mapping.px(Mapping::along(lo, hi, (double(k) + 0.5) / double(columns))));
         start = std::max(start, end);
     }
     path.addSamples(samples, range.last, range.to, false);
@@ -133,17 +124,17 @@ std::vector<QPointF> scatterPoints(const Samples &samples, const Mapping &mappin
     const QRect area = mapping.area.toAlignedRect();
     std::vector<bool> taken(std::size_t(area.width()) * std::size_t(area.height()));
     std::vector<QPointF> points;
-    for (std::size_t i = range.first; i < range.last; ++i) {
-        const double px = mapping.px(samples.x(i)), py = mapping.py(samples.y(i));
+    samples.visit(range.first, range.last, [&](double x, double y) {
+        const double px = mapping.px(x), py = mapping.py(y);
         // NaN fails both comparisons and is left out with what lies outside.
         if (!(px >= area.left() && px < area.left() + area.width() && py >= area.top() && py < area.top() + area.height()))
-            continue;
+            return;
         const std::size_t cell = std::size_t(py - area.top()) * std::size_t(area.width()) + std::size_t(px - area.left());
         if (!taken[cell]) {
             taken[cell] = true;
             points.push_back({std::floor(px) + 0.5, std::floor(py) + 0.5});
         }
-    }
+    });
     return points;
 }
 

@@ -3,27 +3,14 @@
 // a column holds; a scatter as at most one point per pixel.
 #pragma once
 
+#include "plot/mapping.h"
 #include "plot/samples.h"
 
 #include <QPointF>
-#include <QRectF>
 
 #include <vector>
 
 namespace vela {
-
-// From data to item pixels: xMin at the area's left, yMin at its bottom. A range given high to low
-// flips its axis.
-struct Mapping {
-    double xMin, xMax, yMin, yMax;
-    QRectF area;
-
-    bool valid() const;
-    double px(double x) const { return area.left() + (x - xMin) / (xMax - xMin) * area.width(); }
-    double py(double y) const { return area.bottom() - (y - yMin) / (yMax - yMin) * area.height(); }
-    double dataX(double px) const { return xMin + (px - area.left()) / area.width() * (xMax - xMin); }
-    double dataY(double py) const { return yMin + (area.bottom() - py) / area.height() * (yMax - yMin); }
-};
 
 using Polyline = std::vector<QPointF>;
 

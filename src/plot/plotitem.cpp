@@ -7,7 +7,9 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <tuple>
 
 namespace vela {
 
@@ -55,9 +57,12 @@ QRectF PlotItem::plotArea() const
 
 void PlotItem::setRangeMember(double Range::*member, double value)
 {
+    if (!std::isfinite(value))
+        return;
     Range range = range_;
     range.*member = value;
-    setAutoRange(false);
+    const bool x = member == &Range::xMin || member == &Range::xMax;
+    setAutoRanges(xAuto_ && !x, yAuto_ && x);
     setRange(range);
 }
 
@@ -70,43 +75,49 @@ void PlotItem::setRange(const Range &range)
     update();
 }
 
-void PlotItem::setAutoRange(bool on)
+void PlotItem::setAutoRanges(bool x, bool y)
 {
-    if (on == autoRange_)
+    if (x == xAuto_ && y == yAuto_)
         return;
-    autoRange_ = on;
+    const bool more = (x && !xAuto_) || (y && !yAuto_);
+    xAuto_ = x;
+    yAuto_ = y;
     Q_EMIT autoRangeChanged();
-    if (on)
+    if (more)
         refresh();
 }
 
 PlotItem::Range PlotItem::dataRange() const
 {
-    QRectF bounds;
-    bool any = false;
+    double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
     for (const auto &series : series_) {
-        const std::shared_ptr<const Samples> samples = series->snapshot().samples;
-        const std::optional<QRectF> &b = samples->bounds();
+        const std::optional<Bounds> &b = series->snapshot().samples->bounds();
         if (!b)
             continue;
-        // united() would leave out a rectangle of no width or height.
-        bounds = any ? QRectF(QPointF(std::min(bounds.left(), b->left()), std::min(bounds.top(), b->top())),
-                              QPointF(std::max(bounds.right(), b->right()), std::max(bounds.bottom(), b->bottom())))
-                     : *b;
-        any = true;
+        left = std::min(left, b->xMin);
+        right = std::max(right, b->xMax);
+        bottom = std::min(bottom, b->yMin);
+        top = std::max(top, b->yMax);
     }
-    if (!any)
-        return range_;
+    Range range = range_;
+    if (left > right)
+        return range;
     // A margin above and below, so that the extremes show inside the frame; a flat line gets a
-    // range around it.
-    const double pad = bounds.height() > 0 ? bounds.height() * 0.05 : std::max(1.0, std::abs(bounds.top()) * 0.1);
-    const double widen = bounds.width() > 0 ? 0 : std::max(1.0, std::abs(bounds.left()) * 0.1);
-    return {bounds.left() - widen, bounds.right() + widen, bounds.top() - pad, bounds.bottom() + pad};
+    // range around it. Margins are taken of halves, which cannot overflow, and the ends stay
+    // finite and resolvable.
+    const QRectF area = plotArea();
+    const double pad = top > bottom ? halfSpan(bottom, top) * 0.1 : std::max(1.0, std::abs(top) * 0.1);
+    const double widen = right > left ? 0 : std::max(1.0, std::abs(left) * 0.1);
+    if (xAuto_)
+        std::tie(range.xMin, range.xMax) = resolvable(left - widen, right + widen, left, area.width());
+    if (yAuto_)
+        std::tie(range.yMin, range.yMax) = resolvable(bottom - pad, top + pad, bottom, area.height());
+    return range;
 }
 
 void PlotItem::refresh()
 {
-    if (autoRange_)
+    if (xAuto_ || yAuto_)
         setRange(dataRange());
     update();
 }
@@ -114,23 +125,39 @@ void PlotItem::refresh()
 void PlotItem::pan(double dx, double dy)
 {
     const QRectF area = plotArea();
-    if (area.isEmpty())
+    if (area.isEmpty() || !std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0))
         return;
-    const double sx = dx / area.width() * (range_.xMax - range_.xMin), sy = dy / area.height() * (range_.yMax - range_.yMin);
-    setAutoRange(false);
-    setRange({range_.xMin - sx, range_.xMax - sx, range_.yMin + sy, range_.yMax + sy});
+    // The ends move by the same amount, kept within the doubles, so that the span stays.
+    const auto shifted = [](double a, double b, double by) {
+        by = std::clamp(by, -DBL_MAX - std::min(a, b), DBL_MAX - std::max(a, b));
+        return std::pair(a + by, b + by);
+    };
+    Range range = range_;
+    const Mapping m{range.xMin, range.xMax, range.yMin, range.yMax, area};
+    if (dx != 0)
+        std::tie(range.xMin, range.xMax) = shifted(range.xMin, range.xMax, m.xMin - m.dataX(area.left() + dx));
+    if (dy != 0)
+        std::tie(range.yMin, range.yMax) = shifted(range.yMin, range.yMax, m.yMin - m.dataY(area.bottom() + dy));
+    setAutoRanges(xAuto_ && dx == 0, yAuto_ && dy == 0);
+    setRange(range);
 }
 
 void PlotItem::zoom(double factor, QPointF center)
 {
     const QRectF area = plotArea();
-    if (area.isEmpty() || !(factor > 0) || !std::isfinite(factor))
+    if (area.isEmpty() || !(factor > 0) || !std::isfinite(factor) || !std::isfinite(center.x()) || !std::isfinite(center.y()))
         return;
     const Mapping m{range_.xMin, range_.xMax, range_.yMin, range_.yMax, area};
     const double cx = m.dataX(center.x()), cy = m.dataY(center.y());
-    setAutoRange(false);
-    setRange({cx + (range_.xMin - cx) / factor, cx + (range_.xMax - cx) / factor, cy + (range_.yMin - cy) / factor,
-              cy + (range_.yMax - cy) / factor});
+    // Each end keeps its distance to the centre over factor; the centre stays where it is.
+    const auto scaled = [factor](double a, double b, double c, double pixels) {
+        return resolvable(c - (c - a) / factor, c + (b - c) / factor, c, pixels);
+    };
+    Range range;
+    std::tie(range.xMin, range.xMax) = scaled(range_.xMin, range_.xMax, cx, area.width());
+    std::tie(range.yMin, range.yMax) = scaled(range_.yMin, range_.yMax, cy, area.height());
+    setAutoRanges(false, false);
+    setRange(range);
 }
 
 void PlotItem::addSeries(std::shared_ptr<Series> series)

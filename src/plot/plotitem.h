@@ -15,12 +15,16 @@ namespace vela {
 class PlotItem : public QQuickItem {
     Q_OBJECT
     // The visible ranges: xMin at the left, yMin at the bottom; a range given high to low flips its
-    // axis. Setting one turns autoRange off.
+    // axis. Always finite: a value that is not is ignored. Setting an axis' range turns its
+    // automatic range off.
     Q_PROPERTY(double xMin READ xMin WRITE setXMin NOTIFY rangeChanged)
     Q_PROPERTY(double xMax READ xMax WRITE setXMax NOTIFY rangeChanged)
     Q_PROPERTY(double yMin READ yMin WRITE setYMin NOTIFY rangeChanged)
     Q_PROPERTY(double yMax READ yMax WRITE setYMax NOTIFY rangeChanged)
-    // The ranges follow the data of all series (on by default, until a range is set, panned or zoomed).
+    // An axis' range follows the data of all series (on by default, until the axis' range is set,
+    // panned or zoomed); autoRange is both axes'.
+    Q_PROPERTY(bool xAutoRange READ xAutoRange WRITE setXAutoRange NOTIFY autoRangeChanged)
+    Q_PROPERTY(bool yAutoRange READ yAutoRange WRITE setYAutoRange NOTIFY autoRangeChanged)
     Q_PROPERTY(bool autoRange READ autoRange WRITE setAutoRange NOTIFY autoRangeChanged)
     // The frame, grid, ticks and labels; without them the plot area is the whole item.
     Q_PROPERTY(bool axes READ axes WRITE setAxes NOTIFY axesChanged)
@@ -38,15 +42,22 @@ public:
     void setXMax(double value) { setRangeMember(&Range::xMax, value); }
     void setYMin(double value) { setRangeMember(&Range::yMin, value); }
     void setYMax(double value) { setRangeMember(&Range::yMax, value); }
-    bool autoRange() const { return autoRange_; }
-    void setAutoRange(bool on);
+    bool xAutoRange() const { return xAuto_; }
+    bool yAutoRange() const { return yAuto_; }
+    bool autoRange() const { return xAuto_ && yAuto_; }
+    void setXAutoRange(bool on) { setAutoRanges(on, yAuto_); }
+    void setYAutoRange(bool on) { setAutoRanges(xAuto_, on); }
+    void setAutoRange(bool on) { setAutoRanges(on, on); }
     bool axes() const { return axes_; }
     void setAxes(bool on);
     QRectF plotArea() const;
 
-    // Moves the picture by dx, dy pixels (right and down).
+    // Moves the picture by dx, dy pixels (right and down); the axes moved stop following the data.
+    // Not finite: ignored.
     Q_INVOKABLE void pan(double dx, double dy);
-    // Magnifies the picture by factor around center, in the item's coordinates (>1 zooms in).
+    // Magnifies the picture by factor around center, in the item's coordinates (>1 zooms in); the
+    // axes stop following the data. Zooming in stops where doubles no longer tell the pixels of an
+    // axis apart, zooming out at the largest doubles. Not finite or not positive: ignored.
     Q_INVOKABLE void zoom(double factor, QPointF center);
 
     void addSeries(std::shared_ptr<Series> series);
@@ -75,10 +86,12 @@ private:
     };
     void setRangeMember(double Range::*member, double value);
     void setRange(const Range &range);
+    void setAutoRanges(bool x, bool y);
+    // The ranges around the data of all series, for the axes that follow it.
     Range dataRange() const;
 
     Range range_;
-    bool autoRange_ = true;
+    bool xAuto_ = true, yAuto_ = true;
     bool axes_ = true;
     QPointF dragFrom_;
     std::vector<std::shared_ptr<Series>> series_;

@@ -1,51 +1,48 @@
 #include "plot/pyramid.h"
 
-#include <algorithm>
-
 namespace vela {
 
-namespace {
-
-// Below this many samples a frame scans them all as fast as it would read the pyramid.
-constexpr std::size_t smallest = 1 << 14;
-
-} // namespace
-
-MinMaxPyramid::MinMaxPyramid(const std::vector<double> &y)
+BlockPyramid::BlockPyramid(std::size_t capacity)
 {
-    if (y.size() < smallest)
-        return;
-    std::vector<Extremes> level((y.size() + block - 1) / block);
-    for (std::size_t b = 0; b < level.size(); ++b) {
-        for (std::size_t i = b * block, end = std::min(i + block, y.size()); i < end; ++i)
-            level[b].add(y[i]);
-    }
-    levels_.push_back(std::move(level));
-    while (levels_.back().size() > 1) {
-        const std::vector<Extremes> &below = levels_.back();
-        std::vector<Extremes> above((below.size() + 1) / 2);
-        for (std::size_t i = 0; i < below.size(); ++i)
-            above[i / 2].add(below[i]);
-        levels_.push_back(std::move(above));
+    for (std::size_t size = group; size <= capacity; size *= 2)
+        levels_.emplace_back(capacity / size);
+}
+
+void BlockPyramid::extend(const double *y, std::size_t filled, std::size_t count)
+{
+    for (std::size_t level = 0, size = group; level < levels_.size(); ++level, size *= 2) {
+        std::vector<Extremes> &entries = levels_[level];
+        // The groups that the new samples complete.
+        for (std::size_t g = filled / size, end = count / size; g < end; ++g) {
+            Extremes extremes;
+            if (level == 0) {
+                for (std::size_t i = g * size; i < (g + 1) * size; ++i)
+                    extremes.add(y[i]);
+            } else {
+                extremes.add(levels_[level - 1][2 * g]);
+                extremes.add(levels_[level - 1][2 * g + 1]);
+            }
+            entries[g] = extremes;
+        }
     }
 }
 
-Extremes MinMaxPyramid::range(const std::vector<double> &y, std::size_t first, std::size_t last) const
+Extremes BlockPyramid::range(const double *y, std::size_t first, std::size_t last) const
 {
     Extremes extremes;
-    const std::size_t blocksFrom = (first + block - 1) / block, blocksTo = last / block;
-    if (levels_.empty() || blocksFrom >= blocksTo) {
+    const std::size_t groupsFrom = (first + group - 1) / group, groupsTo = last / group;
+    if (levels_.empty() || groupsFrom >= groupsTo) {
         for (std::size_t i = first; i < last; ++i)
             extremes.add(y[i]);
         return extremes;
     }
-    for (std::size_t i = first; i < blocksFrom * block; ++i)
+    for (std::size_t i = first; i < groupsFrom * group; ++i)
         extremes.add(y[i]);
-    for (std::size_t i = blocksTo * block; i < last; ++i)
+    for (std::size_t i = groupsTo * group; i < last; ++i)
         extremes.add(y[i]);
-    // Whole blocks, bottom up: an unpaired block at either end is taken at its level, the rest
+    // Whole groups, bottom up: an unpaired group at either end is taken at its level, the rest
     // is the pairs' range one level up.
-    std::size_t lo = blocksFrom, hi = blocksTo;
+    std::size_t lo = groupsFrom, hi = groupsTo;
     for (std::size_t level = 0; lo < hi; ++level, lo /= 2, hi /= 2) {
         if (lo % 2)
             extremes.add(levels_[level][lo++]);

@@ -1,5 +1,7 @@
-// The min/max pyramid of a series' y values: levels of blocks, each level halving the one below,
-// so that the extremes of any range of samples cost a few steps per level, not one per sample.
+// The min/max summary of a block of samples, built as the block fills: levels of groups of 8, 16,
+// 32 … samples, each entry written once, when its group is complete. Readers of the samples
+// written before never see an entry they use change, so the render thread reads a block while
+// the writer appends to it.
 #pragma once
 
 #include <cstddef>
@@ -8,19 +10,15 @@
 
 namespace vela {
 
-// The extremes of some samples, NaN left out; `gap` tells that a NaN was among them.
+// The extremes of some values, NaN left out.
 struct Extremes {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
-    bool gap = false;
 
     bool empty() const { return lo > hi; }
     void add(double y)
     {
-        if (y != y) {
-            gap = true;
-            return;
-        }
+        // NaN fails both comparisons.
         lo = y < lo ? y : lo;
         hi = y > hi ? y : hi;
     }
@@ -28,23 +26,24 @@ struct Extremes {
     {
         lo = e.lo < lo ? e.lo : lo;
         hi = e.hi > hi ? e.hi : hi;
-        gap = gap || e.gap;
     }
 };
 
-class MinMaxPyramid {
+class BlockPyramid {
 public:
-    MinMaxPyramid() = default;
-    // Samples of the lowest level's blocks: shorter ranges are read from the samples themselves.
-    static constexpr std::size_t block = 8;
+    // Samples of the smallest groups: ranges shorter than this are read from the samples.
+    static constexpr std::size_t group = 8;
 
-    // A pyramid over y; none (every range scanned) when y is short.
-    explicit MinMaxPyramid(const std::vector<double> &y);
+    explicit BlockPyramid(std::size_t capacity);
 
-    // The extremes of y[first, last).
-    Extremes range(const std::vector<double> &y, std::size_t first, std::size_t last) const;
+    // The samples grew from y[0, filled) to y[0, count).
+    void extend(const double *y, std::size_t filled, std::size_t count);
+    // The extremes of y[first, last), once y[0, last) has been summarised.
+    Extremes range(const double *y, std::size_t first, std::size_t last) const;
 
 private:
+    // Level l holds the groups of group << l samples; each level is made whole at first, so that
+    // an entry stays where a reader finds it.
     std::vector<std::vector<Extremes>> levels_;
 };
 

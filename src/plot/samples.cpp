@@ -2,65 +2,213 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vela {
 
+void Bounds::add(const Bounds &b)
+{
+    xMin = std::min(xMin, b.xMin);
+    xMax = std::max(xMax, b.xMax);
+    yMin = std::min(yMin, b.yMin);
+    yMax = std::max(yMax, b.yMax);
+}
+
 namespace {
 
-// The smallest rectangle around the samples whose x and y are finite; x the index plus `first`
-// when x is empty.
-std::optional<QRectF> finiteBounds(const std::vector<double> &y, const std::vector<double> &x, double first)
-{
-    double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
-    for (std::size_t i = 0; i < y.size(); ++i) {
-        const double xi = x.empty() ? first + double(i) : x[i];
-        if (!std::isfinite(xi) || !std::isfinite(y[i]))
-            continue;
-        left = std::min(left, xi);
-        right = std::max(right, xi);
-        bottom = std::min(bottom, y[i]);
-        top = std::max(top, y[i]);
+// The bounds of the samples whose x and y are finite, of those visited.
+class BoundsScan {
+public:
+    void operator()(double x, double y)
+    {
+        if (std::isfinite(x) && std::isfinite(y))
+            add({x, x, y, y});
     }
-    if (left > right)
-        return std::nullopt;
-    return QRectF(QPointF(left, bottom), QPointF(right, top));
+    void add(const Bounds &b)
+    {
+        if (bounds)
+            bounds->add(b);
+        else
+            bounds = b;
+    }
+
+    std::optional<Bounds> bounds;
+};
+
+std::size_t capacityFor(std::size_t count)
+{
+    std::size_t capacity = 1;
+    while (capacity < count && capacity < Block::full)
+        capacity *= 2;
+    return capacity;
 }
 
 } // namespace
 
-Samples::Samples(std::vector<double> y, std::vector<double> x, bool indexed, double first)
-    : y_(std::move(y)), x_(std::move(x)), indexed_(indexed), first_(first),
-      ascending_(std::is_sorted(x_.begin(), x_.end()) && std::none_of(x_.begin(), x_.end(), [](double v) { return std::isnan(v); })),
-      bounds_(finiteBounds(y_, x_, first)), pyramid_(y_)
+Block::Block(std::size_t capacity, bool withX)
+    : capacity_(capacity), y_(new double[capacity]), x_(withX ? new double[capacity] : nullptr), pyramid_(capacity)
 {
 }
+
+void Block::append(const double *y, const double *x, std::size_t count)
+{
+    std::memcpy(y_.get() + filled_, y, count * sizeof(double));
+    if (x_)
+        std::memcpy(x_.get() + filled_, x, count * sizeof(double));
+    pyramid_.extend(y_.get(), filled_, filled_ + count);
+    filled_ += count;
+    if (filled_ == capacity_) {
+        BoundsScan scan;
+        for (std::size_t i = 0; i < capacity_; ++i)
+            scan(x_ ? x_[i] : 0.0, y_[i]);
+        bounds_ = scan.bounds;
+    }
+}
+
+Samples::Samples(bool indexed, double first) : indexed_(indexed), first_(first) {}
 
 std::size_t Samples::lowerBound(double x) const
 {
     if (indexed())
         return std::size_t(std::clamp(std::ceil(x - first_), 0.0, double(size())));
-    return std::size_t(std::lower_bound(x_.begin(), x_.end(), x) - x_.begin());
+    std::size_t lo = 0, hi = size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (this->x(mid) < x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
-std::shared_ptr<const Samples> Samples::appended(std::vector<double> y, std::vector<double> x, std::size_t most) const
+Extremes Samples::range(std::size_t first, std::size_t last) const
 {
-    const std::size_t total = size() + y.size();
-    const std::size_t dropped = most && total > most ? total - most : 0;
-    const std::size_t kept = size() - std::min(dropped, size());
-    const std::size_t skipped = dropped - (size() - kept); // of the new samples
-    std::vector<double> allY(y_.end() - kept, y_.end());
-    allY.insert(allY.end(), y.begin() + skipped, y.end());
-    std::vector<double> allX;
-    if (!indexed()) {
-        allX.assign(x_.end() - kept, x_.end());
-        allX.insert(allX.end(), x.begin() + skipped, x.end());
+    Extremes extremes;
+    while (first < last) {
+        const Block &b = block(first);
+        const std::size_t from = at(first), count = std::min(last - first, b.capacity() - from);
+        extremes.add(b.range(from, from + count));
+        first += count;
     }
-    return std::make_shared<const Samples>(std::move(allY), std::move(allX), indexed_, first_ + double(dropped));
+    return extremes;
+}
+
+std::size_t Samples::descents(std::size_t first, std::size_t last) const
+{
+    if (indexed_)
+        return 0;
+    std::size_t count = 0;
+    for (std::size_t i = std::max<std::size_t>(first, 1); i < last; ++i)
+        count += !(x(i - 1) <= x(i));
+    return count;
+}
+
+std::optional<Bounds> Samples::finiteBounds() const
+{
+    // Whole blocks answer from their own bounds; the ends, which may be parts, are scanned.
+    BoundsScan scan;
+    for (std::size_t i = 0; i < size_;) {
+        const Block &b = block(i);
+        const std::size_t count = std::min(size_ - i, b.capacity() - at(i));
+        if (count == b.capacity() && b.bounds())
+            scan.add(*b.bounds());
+        else if (count != b.capacity())
+            visit(i, i + count, scan);
+        i += count;
+    }
+    if (scan.bounds && indexed_) {
+        // A block knows no index: x spans the first to the last sample of finite y.
+        std::size_t first = 0, last = size_;
+        while (!std::isfinite(y(first)))
+            ++first;
+        while (!std::isfinite(y(last - 1)))
+            --last;
+        scan.bounds->xMin = first_ + double(first);
+        scan.bounds->xMax = first_ + double(last - 1);
+    }
+    return scan.bounds;
+}
+
+void Samples::drop(std::size_t count)
+{
+    if (count >= size_) {
+        blocks_.clear();
+        offset_ = size_ = descents_ = 0;
+        first_ += double(count);
+        return;
+    }
+    descents_ -= descents(0, count + 1);
+    offset_ += count;
+    size_ -= count;
+    first_ += double(count);
+    const std::size_t gone = offset_ / Block::full;
+    blocks_.erase(blocks_.begin(), blocks_.begin() + std::ptrdiff_t(gone));
+    offset_ -= gone * Block::full;
+}
+
+Block &Samples::writableBlock(std::size_t count)
+{
+    if (blocks_.empty())
+        return *blocks_.emplace_back(std::make_shared<Block>(capacityFor(count), !indexed_));
+    Block &last = *blocks_.back();
+    // This Samples' samples in its last block.
+    const std::size_t end = offset_ + size_ - (blocks_.size() - 1) * Block::full;
+    if (end == Block::full)
+        return *blocks_.emplace_back(std::make_shared<Block>(capacityFor(count), !indexed_));
+    // Written in place only past the samples of every Samples that shares the block.
+    if (last.filled() == end && end < last.capacity())
+        return last;
+    // A block too small, or written past this Samples' end by another: its samples move to a new
+    // one, with room for the new ones.
+    const std::size_t from = blocks_.size() == 1 ? offset_ : 0, kept = end - from;
+    auto grown = std::make_shared<Block>(capacityFor(kept + count), !indexed_);
+    grown->append(last.y() + from, indexed_ ? nullptr : last.x() + from, kept);
+    if (blocks_.size() == 1)
+        offset_ = 0;
+    blocks_.back() = grown;
+    return *grown;
+}
+
+void Samples::add(const double *y, const double *x, std::size_t count)
+{
+    const std::size_t before = size_;
+    while (count > 0) {
+        Block &block = writableBlock(count);
+        const std::size_t n = std::min(count, block.capacity() - block.filled());
+        block.append(y, x, n);
+        size_ += n;
+        y += n;
+        if (x)
+            x += n;
+        count -= n;
+    }
+    // The pair across the old end counts too.
+    descents_ += descents(before, size_);
+}
+
+std::shared_ptr<const Samples> Samples::appended(const double *y, const double *x, std::size_t count, std::size_t most) const
+{
+    auto next = std::make_shared<Samples>(*this);
+    const std::size_t total = size_ + count;
+    const std::size_t dropped = most && total > most ? total - most : 0;
+    const std::size_t skipped = dropped > size_ ? dropped - size_ : 0; // of the new samples
+    next->drop(dropped - skipped);
+    if (skipped) {
+        // Samples that come and go in one call still advance the index.
+        next->first_ += double(skipped);
+        y += skipped;
+        if (x)
+            x += skipped;
+    }
+    next->add(y, x, count - skipped);
+    next->bounds_ = next->finiteBounds();
+    return next;
 }
 
 std::shared_ptr<const Samples> Samples::last(std::size_t most) const
 {
-    return appended({}, {}, most);
+    return appended(nullptr, nullptr, 0, most);
 }
 
 } // namespace vela

@@ -1,10 +1,11 @@
-// The samples of a series: y values against x values or against their index, never changed once
-// made, so the render thread reads them while Python makes the next ones.
+// The samples of a series: y values against x values or against their index. A Samples never
+// changes once made, so the render thread reads it while Python makes the next one. They are kept
+// in blocks that successive Samples share: appending writes into the last block past the samples
+// the older Samples count, or starts a new one, so that an append costs what it adds, and the
+// oldest samples go by whole blocks.
 #pragma once
 
 #include "plot/pyramid.h"
-
-#include <QRectF>
 
 #include <cstddef>
 #include <memory>
@@ -13,36 +14,105 @@
 
 namespace vela {
 
+// The smallest rectangle around some samples.
+struct Bounds {
+    double xMin, xMax, yMin, yMax;
+
+    void add(const Bounds &b);
+};
+
+// Samples written once, in order, by the one writer of a series.
+class Block {
+public:
+    // Samples of a block that has a block after it.
+    static constexpr std::size_t full = 4096;
+
+    // Room for `capacity` samples (a power of two up to full), with x values or without.
+    Block(std::size_t capacity, bool withX);
+
+    std::size_t capacity() const { return capacity_; }
+    // How many samples the writer has written; not for readers, who count their own.
+    std::size_t filled() const { return filled_; }
+    void append(const double *y, const double *x, std::size_t count);
+
+    const double *y() const { return y_.get(); }
+    const double *x() const { return x_.get(); }
+    Extremes range(std::size_t first, std::size_t last) const { return pyramid_.range(y_.get(), first, last); }
+    // The bounds of the finite samples of a full block, none before or without any.
+    const std::optional<Bounds> &bounds() const { return bounds_; }
+
+private:
+    std::size_t capacity_, filled_ = 0;
+    std::unique_ptr<double[]> y_, x_;
+    BlockPyramid pyramid_;
+    std::optional<Bounds> bounds_;
+};
+
 class Samples {
 public:
-    // Indexed samples have no x: y is against its index, counted from `first`.
-    Samples(std::vector<double> y, std::vector<double> x, bool indexed, double first = 0);
+    // No samples: indexed ones are y against its index, counted from `first`; others have x.
+    Samples(bool indexed, double first = 0);
 
-    std::size_t size() const { return y_.size(); }
+    std::size_t size() const { return size_; }
     bool indexed() const { return indexed_; }
-    double x(std::size_t i) const { return indexed_ ? first_ + double(i) : x_[i]; }
-    double y(std::size_t i) const { return y_[i]; }
-    // Whether x never decreases, so that a range of x is found by binary search.
-    bool ascending() const { return ascending_; }
-    // The smallest rectangle around the finite samples (top is the lowest y); none without any.
-    const std::optional<QRectF> &bounds() const { return bounds_; }
+    double x(std::size_t i) const { return indexed_ ? first_ + double(i) : block(i).x()[at(i)]; }
+    double y(std::size_t i) const { return block(i).y()[at(i)]; }
+    // Calls visit(x, y) for the samples [first, last), in order.
+    template <class Visit>
+    void visit(std::size_t first, std::size_t last, Visit &&visit) const;
+    // Whether x never decreases (and has no NaN), so that a range of x is found by binary search.
+    bool ascending() const { return descents_ == 0; }
+    // The smallest rectangle around the samples whose x and y are finite; none without any.
+    const std::optional<Bounds> &bounds() const { return bounds_; }
     // The first sample whose x is not below the given x (of ascending samples).
     std::size_t lowerBound(double x) const;
-    Extremes range(std::size_t first, std::size_t last) const { return pyramid_.range(y_, first, last); }
+    // The extremes of y over the samples [first, last).
+    Extremes range(std::size_t first, std::size_t last) const;
 
-    // These samples followed by more, the oldest left out beyond `most` (0: no limit).
-    std::shared_ptr<const Samples> appended(std::vector<double> y, std::vector<double> x, std::size_t most) const;
+    // These samples followed by count more (x null for indexed ones), the oldest left out beyond
+    // `most` (0: no limit). Made by the series' one writer.
+    std::shared_ptr<const Samples> appended(const double *y, const double *x, std::size_t count, std::size_t most) const;
     // The newest `most` samples.
     std::shared_ptr<const Samples> last(std::size_t most) const;
 
 private:
-    std::vector<double> y_;
-    std::vector<double> x_;
+    const Block &block(std::size_t i) const { return *blocks_[(offset_ + i) / Block::full]; }
+    std::size_t at(std::size_t i) const { return (offset_ + i) % Block::full; }
+    // The first `count` samples left out.
+    void drop(std::size_t count);
+    void add(const double *y, const double *x, std::size_t count);
+    // The block the next of count new samples go into.
+    Block &writableBlock(std::size_t count);
+    // Pairs of neighbours [first, last) of which x does not ascend.
+    std::size_t descents(std::size_t first, std::size_t last) const;
+    std::optional<Bounds> finiteBounds() const;
+
+    // Every block but the last is full; the samples start `offset_` into the first.
+    std::vector<std::shared_ptr<Block>> blocks_;
+    std::size_t offset_ = 0, size_ = 0;
     bool indexed_;
     double first_;
-    bool ascending_;
-    std::optional<QRectF> bounds_;
-    MinMaxPyramid pyramid_;
+    std::size_t descents_ = 0;
+    std::optional<Bounds> bounds_;
 };
+
+template <class Visit>
+void Samples::visit(std::size_t first, std::size_t last, Visit &&visit) const
+{
+    while (first < last) {
+        const Block &b = block(first);
+        const std::size_t from = at(first), count = std::min(last - first, b.capacity() - from);
+        const double *y = b.y() + from;
+        if (indexed_) {
+            for (std::size_t i = 0; i < count; ++i)
+                visit(first_ + double(first + i), y[i]);
+        } else {
+            const double *x = b.x() + from;
+            for (std::size_t i = 0; i < count; ++i)
+                visit(x[i], y[i]);
+        }
+        first += count;
+    }
+}
 
 } // namespace vela

@@ -9,10 +9,11 @@ namespace vela {
 Ticks roundTicks(double a, double b, int most)
 {
     const double lo = std::min(a, b), hi = std::max(a, b);
-    const double span = hi - lo;
-    if (!(span > 0) || !std::isfinite(span) || most < 1)
+    // Halves, whose difference is finite for any finite ends.
+    const double half = hi * 0.5 - lo * 0.5;
+    if (!(half > 0) || !std::isfinite(half) || most < 1)
         return {};
-    const double rough = span / most;
+    const double rough = half / most * 2;
     const double decade = std::pow(10.0, std::floor(std::log10(rough)));
     double step = 10 * decade;
     for (double factor : {1.0, 2.0, 5.0}) {

@@ -5,7 +5,7 @@ import pytest
 
 import vela
 import vela.plot
-from support.plots import RED, show, spin
+from support.plots import RED, inked, show, spin
 from support.process import output_lines, run_python, with_address_space_limit
 
 
@@ -37,26 +37,69 @@ def test_ticks_where_doubles_cannot_tell_the_steps_apart_are_none():
     """), timeout=30) == ["[[], []]"]
 
 
+def named(item, name):
+    item.objectName = name
+    return item
+
+
 @pytest.mark.parametrize("call, error, message", [
-    (lambda p: vela.plot.line(p, [1.0, 2.0]), TypeError, "y must be a numpy array of float32 or float64, not list"),
-    (lambda p: vela.plot.line(p, np.arange(3)), TypeError, "y must be float32 or float64, not int64"),
-    (lambda p: vela.plot.line(p, np.zeros((2, 3))), ValueError, "y must be 1-D, not of shape (2, 3)"),
+    (lambda p: vela.plot.line(p, np.zeros((2, 3))), ValueError, "line(): y must be 1-D, not of shape (2, 3)"),
+    (lambda p: vela.plot.line(p, "abc"), TypeError, "line(): y must be a 1-D array of real numbers (float, integer or bool), got str of <U3"),
+    (lambda p: vela.plot.line(p, None), TypeError, "line(): y must be a 1-D array of real numbers (float, integer or bool), got NoneType"),
     (lambda p: vela.plot.scatter(p, np.zeros(3), np.zeros(3, np.complex128)), TypeError,
-     "x must be float32 or float64, not complex128"),
-    (lambda p: vela.plot.line(p, np.zeros(3), np.zeros(4)), ValueError, "x has 4 samples and y has 3"),
-    (lambda p: vela.plot.line(p, np.zeros(3), width=0), ValueError, "width must be a positive number"),
-    (lambda p: vela.plot.line(p, np.zeros(3)).set_data(np.zeros(3), np.zeros(2)), ValueError, "x has 2 samples and y has 3"),
+     "scatter(): x must be a 1-D array of real numbers (float, integer or bool), got numpy.ndarray of complex128"),
+    (lambda p: vela.plot.line(p, np.array([1, "a"], dtype=object)), TypeError, "got numpy.ndarray of object"),
+    (lambda p: vela.plot.line(p, np.zeros(3), np.zeros(4)), ValueError, "line(): x has 4 samples and y has 3"),
+    (lambda p: vela.plot.line(p, np.zeros(3), width=0), ValueError, "line(): width must be a positive number of pixels, got 0"),
+    (lambda p: vela.plot.line(p, np.zeros(3), width="2"), TypeError, "line(): width must be a number of pixels, got str"),
+    (lambda p: vela.plot.line(p, np.zeros(3), max_length=-1), ValueError, "line(): max_length must be 0 (no limit) or more, got -1"),
+    (lambda p: vela.plot.line(p, np.zeros(3), max_length=2.5), TypeError,
+     "line(): max_length must be a whole number of samples (0: no limit), got float"),
+    (lambda p: vela.plot.line(p, np.zeros(3), color=None), TypeError, "line(): color must be a colour name"),
+    (lambda p: vela.plot.line(p, np.zeros(3), color=(2, -1, 0.5)), ValueError,
+     "line(): color must be a colour name, #rrggbb or (red, green, blue[, alpha]) fractions from 0 to 1, got (2, -1, 0.5)"),
+    (lambda p: vela.plot.line(named(p.parent, "r"), np.zeros(3)), TypeError,
+     "line(): plot must be a PlotView, got QQuickRectangle 'r'"),
+    (lambda p: vela.plot.scatter(3, np.zeros(3)), TypeError, "scatter(): plot must be a PlotView, got int"),
+    (lambda p: vela.plot.line(p, np.zeros(3)).set_data(np.zeros(3), np.zeros(2)), ValueError,
+     "Series.set_data(): x has 2 samples and y has 3"),
     (lambda p: vela.plot.line(p, np.zeros(3)).append(np.zeros(2), np.zeros(2)), ValueError,
-     "x is given to a series of y alone"),
-    (lambda p: vela.plot.line(p, np.zeros(3), np.zeros(3)).append(np.zeros(2)), ValueError, "x is missing"),
-    (lambda p: setattr(vela.plot.line(p, np.zeros(3)), "width", float("nan")), ValueError, "width must be"),
-    (lambda p: setattr(vela.plot.line(p, np.zeros(3)), "color", "no such colour"), ValueError, "colour"),
+     "Series.append(): x is given to a series of y alone"),
+    (lambda p: vela.plot.line(p, np.zeros(3), np.zeros(3)).append(np.zeros(2)), ValueError, "Series.append(): x is missing"),
+    (lambda p: setattr(vela.plot.line(p, np.zeros(3)), "width", float("nan")), ValueError, "Series: width must be"),
+    (lambda p: setattr(vela.plot.line(p, np.zeros(3)), "color", "no such colour"), ValueError, "Series: color must be"),
+    (lambda p: setattr(vela.plot.line(p, np.zeros(3)), "max_length", -5), ValueError, "Series: max_length must be"),
+    (lambda p: p.pan(float("nan"), 0), ValueError, "PlotView.pan(): dx and dy must be finite, got nan, 0.0"),
+    (lambda p: p.zoom(2, (float("nan"), 5)), ValueError, "PlotView.zoom(): center must be a finite point of the item"),
+    (lambda p: p.zoom(float("inf"), (5, 5)), ValueError, "PlotView.zoom(): factor must be a positive finite number, got inf"),
+    (lambda p: p.zoom(0, (5, 5)), ValueError, "PlotView.zoom(): factor must be a positive finite number"),
+    (lambda p: setattr(p, "xMin", float("inf")), ValueError, "PlotView.xMin must be finite, got inf"),
 ])
-def test_wrong_data_raises_naming_the_parameter(app, scene, call, error, message):
+def test_wrong_arguments_raise_naming_the_parameter(app, scene, call, error, message):
     _, plot = show(app, scene)
     with pytest.raises(error) as raised:
         call(plot)
-    assert message.lower() in str(raised.value).lower()
+    assert message in str(raised.value)
+
+
+@pytest.mark.parametrize("y, expected", [
+    (np.arange(4), [0, 1, 2, 3]),
+    ([3, 1.5, 2], [3, 1.5, 2]),
+    (np.array([True, False, True]), [1, 0, 1]),
+    (np.array([7, 9], np.uint8), [7, 9]),
+    (np.ma.masked_array([1.0, 50.0, 2.0, 3.0], mask=[0, 1, 0, 0]), [1, np.nan, 2, 3]),
+    (np.ma.masked_array(np.arange(4), mask=[1, 0, 0, 0]), [np.nan, 1, 2, 3]),
+])
+def test_any_real_array_like_is_taken_as_float64(app, scene, y, expected):
+    # The automatic ranges tell what was taken: a masked sample stretches nothing.
+    _, plot = show(app, scene)
+    ranges = []
+    for data in (y, np.array(expected, np.float64)):
+        series = vela.plot.line(plot, data)
+        spin(app, 50)
+        ranges.append((plot.xMin, plot.xMax, plot.yMin, plot.yMax))
+        series.remove()
+    assert ranges[0] == ranges[1] and ranges[0][3] < np.nanmax(expected) + 1
 
 
 def test_a_streaming_series_keeps_its_newest_samples(app, scene):
@@ -162,3 +205,32 @@ def test_a_worker_feeding_a_series_when_the_script_ends_lets_the_process_exit(me
         results = list(pool.map(lambda _: run_python(code), range(RUNS)))
     failed = [result for result in results if result.returncode != 0]
     assert not failed, f"{len(failed)} of {RUNS} runs failed, the first with status {failed[0].returncode}: {failed[0].stderr}"
+
+
+@pytest.mark.parametrize("with_x", [False, True])
+def test_a_streamed_series_draws_as_its_samples_set_at_once(app, scene, with_x):
+    # Appends of every size, across the blocks the samples are kept in, with the ring turning and
+    # its length changed on the way: the picture and the automatic ranges are those of the same
+    # samples given whole.
+    view, plot = show(app, scene)
+    rng = np.random.default_rng(5)
+    streamed = vela.plot.line(plot, np.zeros(0), np.zeros(0) if with_x else None, color=RED, max_length=50_000)
+    y, x = np.zeros(0), np.zeros(0)
+    for step in range(60):
+        if step == 40:
+            streamed.max_length = 20_000
+        more = rng.standard_normal(int(rng.integers(1, 9000))).cumsum() + (y[-1] if len(y) else 0)
+        # Without x, y is against its index, counted over every sample appended.
+        more_x = (x[-1] + 1 if len(x) else 0) + np.arange(len(more), dtype=float)
+        streamed.append(more, more_x * 0.5 if with_x else None)
+        y = np.concatenate([y, more])[-streamed.max_length:]
+        x = np.concatenate([x, more_x])[-len(y):]
+    pictures, auto = [], []
+    for make in (lambda: streamed, lambda: vela.plot.line(plot, y, x * 0.5 if with_x else x, color=RED)):
+        series = make()
+        spin(app)
+        auto.append((plot.xMin, plot.xMax, plot.yMin, plot.yMax))
+        pictures.append(inked(view, plot))
+        series.remove()
+    assert len(streamed) == len(y) == 20_000 and auto[0] == auto[1]
+    assert pictures[0].any() and (pictures[0] == pictures[1]).all()
