@@ -5,13 +5,25 @@ import numpy
 
 import vela_
 
-_Color = str | tuple[float, ...] | list[float] | numpy.ndarray[Any, Any] | vela_.Variant
-_Array = numpy.ndarray[Any, numpy.dtype[numpy.float32] | numpy.dtype[numpy.float64]]
+_Color = str | tuple[float, ...] | list[float] | numpy.ndarray[Any, Any]
+# Any 1-D array-like of real numbers (float, integer or bool), taken as float64; a masked array's
+# masked samples are gaps.
+_Array = numpy.ndarray[Any, Any] | numpy.ma.MaskedArray[Any, Any] | list[float] | tuple[float, ...] | range
 
 class PlotView(vela_.QQuickItem):
-    """The QML item PlotView. Its Qt properties xMin, xMax, yMin, yMax (a range given high to low
-    flips its axis), autoRange and plotArea, and its methods pan(dx, dy) and zoom(factor, center),
-    are reached as those of any QObject."""
+    """The QML item PlotView. Its Qt properties xAutoRange, yAutoRange, autoRange, axes and
+    plotArea are reached as those of any QObject."""
+    xMin: float
+    """The value at the left of the plot area (a range given high to low flips its axis); finite,
+    else ValueError. Setting it turns xAutoRange off; so do xMax, yMin and yMax for their axes."""
+    xMax: float
+    yMin: float
+    yMax: float
+    def pan(self, dx: float, dy: float) -> None:
+        """Moves the picture by dx, dy pixels (right and down); ValueError when not finite."""
+    def zoom(self, factor: float, center: tuple[float, float] | numpy.ndarray[Any, Any]) -> None:
+        """Magnifies the picture by factor about center, a point of the item (>1 zooms in);
+        ValueError when factor is not positive and finite or center not finite."""
 
 class Series:
     """A line or scatter series of a PlotView. Its data, replaced or appended from any thread, is a
