@@ -7,38 +7,41 @@ namespace vela {
 
 namespace {
 
-// Pixels far beyond the area are pulled in, where vertex coordinates keep their precision.
-constexpr double reach = 1e5;
+// How far outside the shown pixels a vertex may lie: farther ones are pulled in, where float
+// vertex coordinates keep their precision and the segment still leaves in the same direction
+// to within a pixel.
+constexpr double offscreenLimit = 1e5;
 
-// The samples [first, last) that show in the visible x range, with one more on either side for the
-// lines that leave it.
-struct Visible {
-    std::size_t first, last, from, to;
+// The samples [first, last) whose x lies in the shown columns, with the neighbour on either side
+// of them (from `before`, to `after`) for the lines that leave them.
+struct ShownSamples {
+    std::size_t first, last, before, after;
 };
 
-Visible visible(const Samples &samples, const Mapping &mapping)
+ShownSamples shownSamples(const Samples &samples, double lo, double hi)
 {
-    if (!samples.ascending())
-        return {0, samples.size(), 0, samples.size()};
-    const std::size_t first = samples.lowerBound(std::min(mapping.xMin, mapping.xMax));
-    const std::size_t last = samples.lowerBound(std::max(mapping.xMin, mapping.xMax));
+    const std::size_t first = samples.lowerBound(lo), last = samples.lowerBound(hi);
     return {first, last, first ? first - 1 : 0, std::min(samples.size(), last + 1)};
+}
+
+// The data x at the left and right of the shown columns, low to high whichever way the axis runs.
+std::pair<double, double> shownX(const Mapping &mapping, const QRect &shown)
+{
+    const double a = mapping.dataX(shown.left()), b = mapping.dataX(shown.left() + shown.width());
+    return {std::min(a, b), std::max(a, b)};
 }
 
 class PathBuilder {
 public:
-    explicit PathBuilder(const Mapping &mapping) : mapping_(mapping) {}
+    PathBuilder(const Mapping &mapping, const QRect &shown) : mapping_(mapping), shown_(shown) {}
 
-    // Sample by sample; with `merge`, a sample in the pixel of the one before is left out.
-    void addSamples(const Samples &samples, std::size_t first, std::size_t last, bool merge)
+    // Sample by sample.
+    void addSamples(const Samples &samples, std::size_t first, std::size_t last)
     {
         samples.visit(first, last, [&](double x, double y) {
-            if (std::isnan(x) || std::isnan(y))
+            if (std::isnan(x))
                 return breakLine();
-            const QPointF p = point(mapping_.px(x), mapping_.py(y));
-            if (!merge || run_.empty() || std::floor(p.x()) != std::floor(run_.back().x())
-                || std::floor(p.y()) != std::floor(run_.back().y()))
-                run_.push_back(p);
+            add(mapping_.px(x), y);
         });
     }
 
@@ -47,13 +50,12 @@ public:
     void addColumn(const Samples &samples, std::size_t first, std::size_t last, double px)
     {
         const Extremes extremes = samples.range(first, last);
-        const double head = samples.y(first), tail = samples.y(last - 1);
-        add(px, head);
+        add(px, samples.y(first));
         if (!extremes.empty()) {
             add(px, extremes.lo);
             add(px, extremes.hi);
         }
-        add(px, tail);
+        add(px, samples.y(last - 1));
     }
 
     std::vector<Polyline> finish()
@@ -67,14 +69,10 @@ private:
     {
         if (std::isnan(y))
             return breakLine();
-        const QPointF p = point(px, mapping_.py(y));
+        const QPointF p(std::clamp(px, shown_.left() - offscreenLimit, shown_.left() + shown_.width() + offscreenLimit),
+                        std::clamp(mapping_.py(y), shown_.top() - offscreenLimit, shown_.top() + shown_.height() + offscreenLimit));
         if (run_.empty() || run_.back() != p)
             run_.push_back(p);
-    }
-    QPointF point(double px, double py) const
-    {
-        const QRectF &a = mapping_.area;
-        return {std::clamp(px, a.left() - reach, a.right() + reach), std::clamp(py, a.top() - reach, a.bottom() + reach)};
     }
     void breakLine()
     {
@@ -84,27 +82,28 @@ private:
     }
 
     const Mapping &mapping_;
+    const QRect shown_;
     Polyline run_;
     std::vector<Polyline> runs_;
 };
 
 } // namespace
 
-std::vector<Polyline> linePath(const Samples &samples, const Mapping &mapping)
+std::vector<Polyline> linePath(const Samples &samples, const Mapping &mapping, const QRect &shown)
 {
-    PathBuilder path(mapping);
-    if (!mapping.valid())
+    if (!mapping.valid() || shown.isEmpty())
         return {};
-    const Visible range = visible(samples, mapping);
-    const auto columns = std::size_t(std::lround(mapping.area.width()));
-    if (!samples.ascending() || range.to - range.from <= 2 * columns) {
-        path.addSamples(samples, range.from, range.to, !samples.ascending());
+    PathBuilder path(mapping, shown);
+    const auto [lo, hi] = shownX(mapping, shown);
+    const ShownSamples range = shownSamples(samples, lo, hi);
+    const auto columns = std::size_t(shown.width());
+    if (range.after - range.before <= 2 * columns) {
+        path.addSamples(samples, range.before, range.after);
         return path.finish();
     }
     // Column k holds the samples from its left edge to the next one's, in data order, whichever
     // way the axis runs.
-    const double lo = std::min(mapping.xMin, mapping.xMax), hi = std::max(mapping.xMin, mapping.xMax);
-    path.addSamples(samples, range.from, range.first, false);
+    path.addSamples(samples, range.before, range.first);
     std::size_t start = range.first;
     for (std::size_t k = 0; k < columns; ++k) {
         const std::size_t end = k + 1 == columns ? range.last : samples.lowerBound(Mapping::along(lo, hi, double(k + 1) / double(columns)));
@@ -112,24 +111,28 @@ std::vector<Polyline> linePath(const Samples &samples, const Mapping &mapping)
             path.addColumn(samples, start, end, mapping.px(Mapping::along(lo, hi, (double(k) + 0.5) / double(columns))));
         start = std::max(start, end);
     }
-    path.addSamples(samples, range.last, range.to, false);
+    path.addSamples(samples, range.last, range.after);
     return path.finish();
 }
 
-std::vector<QPointF> scatterPoints(const Samples &samples, const Mapping &mapping)
+std::vector<QPointF> scatterPoints(const Samples &samples, const Mapping &mapping, const QRect &shown)
 {
-    if (!mapping.valid())
+    if (!mapping.valid() || shown.isEmpty())
         return {};
-    const Visible range = visible(samples, mapping);
-    const QRect area = mapping.area.toAlignedRect();
-    std::vector<bool> taken(std::size_t(area.width()) * std::size_t(area.height()));
+    ShownSamples range{0, samples.size(), 0, samples.size()};
+    if (samples.ascending()) {
+        const auto [lo, hi] = shownX(mapping, shown);
+        range = shownSamples(samples, lo, hi);
+    }
+    std::vector<bool> taken(std::size_t(shown.width()) * std::size_t(shown.height()));
     std::vector<QPointF> points;
+    const double left = shown.left(), top = shown.top(), right = left + shown.width(), bottom = top + shown.height();
     samples.visit(range.first, range.last, [&](double x, double y) {
         const double px = mapping.px(x), py = mapping.py(y);
         // NaN fails both comparisons and is left out with what lies outside.
-        if (!(px >= area.left() && px < area.left() + area.width() && py >= area.top() && py < area.top() + area.height()))
+        if (!(px >= left && px < right && py >= top && py < bottom))
             return;
-        const std::size_t cell = std::size_t(py - area.top()) * std::size_t(area.width()) + std::size_t(px - area.left());
+        const std::size_t cell = std::size_t(py - top) * std::size_t(shown.width()) + std::size_t(px - left);
         if (!taken[cell]) {
             taken[cell] = true;
             points.push_back({std::floor(px) + 0.5, std::floor(py) + 0.5});

@@ -1,12 +1,14 @@
-// What a frame draws of a series' samples, in item pixels: a line as polylines holding each pixel
-// column's first, lowest, highest and last sample, so that no spike is lost however many samples
-// a column holds; a scatter as at most one point per pixel.
+// What a frame draws of a series' samples, in item pixels, over the part of the plot area the
+// window shows: a line as polylines holding each pixel column's first, lowest, highest and last
+// sample, so that no spike is lost however many samples a column holds; a scatter as at most one
+// point per pixel. What they hold is bounded by the pixels shown, not by the samples.
 #pragma once
 
 #include "plot/mapping.h"
 #include "plot/samples.h"
 
 #include <QPointF>
+#include <QRect>
 
 #include <vector>
 
@@ -14,10 +16,10 @@ namespace vela {
 
 using Polyline = std::vector<QPointF>;
 
-// The polylines of a line series; NaN in x or y breaks the line.
-std::vector<Polyline> linePath(const Samples &samples, const Mapping &mapping);
+// The polylines of a line series whose x ascends; NaN in x or y breaks the line.
+std::vector<Polyline> linePath(const Samples &samples, const Mapping &mapping, const QRect &shown);
 
-// The points of a scatter series inside the area, one per pixel at most.
-std::vector<QPointF> scatterPoints(const Samples &samples, const Mapping &mapping);
+// The points of a scatter series inside the shown part of the area, one per pixel at most.
+std::vector<QPointF> scatterPoints(const Samples &samples, const Mapping &mapping, const QRect &shown);
 
 } // namespace vela

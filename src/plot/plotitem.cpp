@@ -19,6 +19,8 @@ namespace {
 constexpr double leftMargin = 64, bottomMargin = 24, topMargin = 10, rightMargin = 16;
 // About one tick per this many pixels.
 constexpr double tickSpacing = 60;
+// The least room between two labels of the x axis.
+constexpr double labelSpacing = 12;
 const QColor labelColor(60, 60, 60);
 
 } // namespace
@@ -174,15 +176,40 @@ void PlotItem::removeSeries(const std::shared_ptr<Series> &series)
     refresh();
 }
 
+Ticks PlotItem::xTicks(double a, double b, double pixels) const
+{
+    // Fewer ticks while their labels would touch, as long ones do where many digits are needed.
+    for (int most = std::max(1, int(pixels / tickSpacing));; --most) {
+        Ticks ticks = roundTicks(a, b, most);
+        if (most == 1 || ticks.values.size() < 2)
+            return ticks;
+        double widest = 0;
+        for (double value : ticks.values)
+            widest = std::max(widest, glyphs_.width(tickLabel(value, ticks.step)));
+        const double apart = ticks.step / std::abs(halfSpan(a, b)) * 0.5 * pixels;
+        if (widest + labelSpacing <= apart)
+            return ticks;
+    }
+}
+
 QSGNode *PlotItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     // Qt runs this with the GUI thread blocked: the frame is read here, drawn from there on.
     auto *node = static_cast<PlotNode *>(old);
     if (!node)
         node = new PlotNode(window(), glyphs_);
-    PlotFrame frame{{range_.xMin, range_.xMax, range_.yMin, range_.yMax, plotArea()}, axes_, {}, {}, {}};
-    frame.xTicks = roundTicks(range_.xMin, range_.xMax, std::max(1, int(frame.mapping.area.width() / tickSpacing)));
-    frame.yTicks = roundTicks(range_.yMin, range_.yMax, std::max(1, int(frame.mapping.area.height() / tickSpacing)));
+    const QRectF area = plotArea();
+    // Only the part of the area inside the window is drawn, so that a frame's work and memory
+    // follow the window however large the item is.
+    const QRectF inWindow = mapRectFromScene(QRectF(QPointF(0, 0), QSizeF(window()->size())));
+    const QRect shown = area.intersected(inWindow).toAlignedRect().intersected(area.toRect());
+    const QPoint origin = shown.topLeft();
+    PlotFrame frame{origin, {range_.xMin, range_.xMax, range_.yMin, range_.yMax, area.translated(-origin)}, shown.translated(-origin),
+                    axes_, {}, {}, {}};
+    const Mapping &m = frame.mapping;
+    const QRect &s = frame.shown;
+    frame.xTicks = xTicks(m.dataX(s.left()), m.dataX(s.left() + s.width()), s.width());
+    frame.yTicks = roundTicks(m.dataY(s.top() + s.height()), m.dataY(s.top()), std::max(1, int(s.height() / tickSpacing)));
     for (const auto &series : series_)
         frame.series.push_back(series->snapshot());
     node->update(frame);

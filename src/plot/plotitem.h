@@ -4,6 +4,7 @@
 
 #include "plot/glyphs.h"
 #include "plot/series.h"
+#include "plot/ticks.h"
 
 #include <QQuickItem>
 
@@ -89,6 +90,8 @@ private:
     void setAutoRanges(bool x, bool y);
     // The ranges around the data of all series, for the axes that follow it.
     Range dataRange() const;
+    // The ticks of the x axis over `pixels` from a to b.
+    Ticks xTicks(double a, double b, double pixels) const;
 
     Range range_;
     bool xAuto_ = true, yAuto_ = true;

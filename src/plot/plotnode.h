@@ -2,13 +2,13 @@
 // the tick labels, each a geometry node of Qt's own materials.
 #pragma once
 
-#include "plot/decimation.h"
+#include "plot/mapping.h"
 #include "plot/glyphs.h"
 #include "plot/series.h"
 #include "plot/strokes.h"
 #include "plot/ticks.h"
 
-#include <QSGNode>
+#include <QSGTransformNode>
 
 #include <memory>
 #include <vector>
@@ -20,15 +20,19 @@ class QSGTexture;
 
 namespace vela {
 
-// What one frame shows, taken on the GUI thread.
+// What one frame shows, taken on the GUI thread, in coordinates from `origin`, a point of the item:
+// vertices are floats, which would lose pixels far from the item's own origin.
 struct PlotFrame {
+    QPoint origin;
     Mapping mapping;
+    // The part of the plot area inside the window: what is drawn, whatever the item's size.
+    QRect shown;
     bool axes;
     Ticks xTicks, yTicks;
     std::vector<Series::Snapshot> series;
 };
 
-class PlotNode : public QSGNode {
+class PlotNode : public QSGTransformNode {
 public:
     PlotNode(QQuickWindow *window, const GlyphAtlas &glyphs);
     ~PlotNode() override;
@@ -37,11 +41,10 @@ public:
 
 private:
     void updateSeries(const PlotFrame &frame);
-    // A series' triangles, in as many geometry nodes under its container as they need.
-    static void setChunks(QSGNode *container, const Vertices &vertices, const QColor &color);
     void updateAxes(const PlotFrame &frame);
     void drawAxes(const PlotFrame &frame, Vertices &grid, Vertices &lines, TexturedVertices &text) const;
 
+    QQuickWindow *window_;
     const GlyphAtlas &glyphs_;
     std::unique_ptr<QSGTexture> atlas_;
     QSGGeometryNode *grid_;

@@ -113,3 +113,18 @@ def test_auto_range_follows_the_data(app, scene):
     spin(app)
     assert (plot.xMin, plot.xMax) == (-5, 5) and plot.yMin < 10 < 20 < plot.yMax
     assert not missing(inked(view, plot), plot, np.array([10.0, 20.0]), np.array([-5.0, 5.0]))
+
+
+@pytest.mark.parametrize("width", [1, 3])
+def test_a_line_whose_x_is_not_sorted_is_drawn_through_every_sample(app, scene, width):
+    view, plot = show(app, scene)
+    t = np.linspace(0.0, 20 * np.pi, 200_000)
+    y, x = np.sin(3 * t) + 0.01 * np.cos(400 * t), np.sin(4 * t + 0.5)
+    y[50_000:50_100] = np.nan
+    vela.plot.line(plot, y, x, color=RED, width=width)
+    set_range(plot, -1.1, 1.1, -1.1, 1.1)
+    spin(app)
+    mask = inked(view, plot)
+    assert mask.any() and missing(mask, plot, y, x) == []
+    # The line follows the samples' order, not x's: the middle of the Lissajous figure is empty.
+    assert not mask[140:160, 190:210].any()

@@ -1,0 +1,36 @@
+// Geometry nodes of Qt's own materials, made and refilled as the plot's nodes need them.
+#pragma once
+
+#include <QColor>
+#include <QSGGeometry>
+#include <QSGGeometryNode>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+class QSGMaterial;
+class QSGTexture;
+
+namespace vela {
+
+// A child node of `parent`, which owns it, drawing triangles of the attributes in the material.
+QSGGeometryNode *addTriangles(QSGNode *parent, const QSGGeometry::AttributeSet &attributes, std::unique_ptr<QSGMaterial> material);
+// Triangles of one colour.
+QSGGeometryNode *addFlat(QSGNode *parent, const QColor &color);
+// Textured triangles, with the texture's alpha.
+QSGGeometryNode *addTextured(QSGNode *parent, QSGTexture *texture);
+
+void setColor(QSGGeometryNode *node, const QColor &color);
+
+template <class Vertex>
+void setVertices(QSGGeometryNode *node, const Vertex *vertices, std::size_t count)
+{
+    QSGGeometry *geometry = node->geometry();
+    geometry->allocate(int(count));
+    if (count)
+        std::memcpy(geometry->vertexData(), vertices, count * sizeof(Vertex));
+    node->markDirty(QSGNode::DirtyGeometry);
+}
+
+} // namespace vela
