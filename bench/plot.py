@@ -1,17 +1,40 @@
-"""Frames per second of a plot of numpy data: vela's PlotView against PyQt5 and PySide2 drawing
-the same data with QQuickPaintedItem + QPainter.drawPolyline, and against pyqtgraph with peak
-downsampling and clipping to the view, in one run. Prints one table.
+"""Plots of numpy data: vela's PlotView against PyQt5 and PySide2 drawing the same data with
+QQuickPaintedItem + QPainter.drawPolyline, and against pyqtgraph, in one run. Prints one table.
 
-    python3 bench/plot.py [--seconds S] [--quick]
+    python3 bench/plot.py [--seconds S] [--quick] [--only WORKLOAD[,WORKLOAD...]]
 
-Workloads, in a 1280×720 window: a 1,000,000-point line replaced every frame (four arrays taken
-in turn), and panning over a fixed 10,000,000-point line (each frame moves the view). The
-empty-frame rate (a window with nothing that changes, updated every frame) is the ceiling.
-Each backend runs in its own process; every workload checks the window shows a line.
+The workloads, in a 1280×720 window:
+
+- lines: a 1,000,000-point line replaced every frame (four arrays taken in turn), and panning
+  over a fixed 10,000,000-point line (each frame moves the view), in frames per second. The
+  empty-frame rate (a window with nothing that changes, updated every frame) is the ceiling.
+- streaming: 16 lines of 100,000 samples each, kept as rings, each given 1,000 new samples 60
+  times a second while frames render: the updates kept per second (an update, one append to each
+  of the 16 lines, is due every 1/60 s; one made a period late or more loses its turn) and the
+  frames shown per second. vela: max_length=100_000; pyqtgraph: a numpy ring per line and setData
+  of it, against its index.
+- append: one append of 1,000 samples to a line whose ring is full at 10,000, 100,000 and
+  1,000,000 samples (vela: max_length that size), in ms, the median, on the calling thread; the
+  frame drawn after each is not counted. pyqtgraph: the ring's update and setData.
+- unsorted: a 1,000,000-sample line whose x is not sorted (a random walk in x and in y) replaced
+  every frame (four in turn): frames per second, and how much the process's peak resident size
+  (VmHWM, first brought down to the resident size) grows over the window shown empty.
+
+pyqtgraph draws with setDownsampling(auto=True, mode='peak'), setClipToView(True) and
+setData(..., skipFiniteCheck=True) (the data is finite), but unsorted x with neither downsampling
+nor clipping, which take x as sorted and evenly spaced. Its ring is twice as long as the line,
+each sample written twice, so that the newest samples are always one contiguous array: no copy
+of the whole line per update. The painters take part in lines and unsorted only (—).
+
+Each backend runs each workload in its own process, with a timeout; a workload that fails or
+takes too long shows "failed", and why is printed under the table. Every measurement checks the
+window shows the data.
 """
 import argparse
 import json
+import math
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -22,17 +45,80 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 SIZE = (1280, 720)
 BACKENDS = ["vela", "PyQt5", "PySide2", "pyqtgraph"]
-PAINTERS = {"PyQt5", "PySide2"}
+WORKLOADS = {"lines": BACKENDS, "streaming": ["vela", "pyqtgraph"], "append": ["vela", "pyqtgraph"],
+             "unsorted": BACKENDS}
+# The samples of the workloads that --quick makes a tenth as large (the others are brief anyway).
+FULL = {"replace": 1_000_000, "pan": 10_000_000, "unsorted": 1_000_000}
+QUICK = {key: n // 10 for key, n in FULL.items()}
+LINES, RING, CHUNK, RATE = 16, 100_000, 1_000, 60  # streaming
+RINGS = (10_000, 100_000, 1_000_000)  # append, of CHUNK samples
+PLOT_QML = "import vela.plot 1.0\nPlotView { width: %d; height: %d }\n"
 
 
-def arrays(n, count):
+def walks(n, count):
     rng = np.random.default_rng(0)
     return [np.cumsum(rng.standard_normal(n)) for _ in range(count)]
+
+
+def scribbles(n, count):
+    """(y, x) pairs of random walks: x goes back and forth."""
+    both = walks(n, 2 * count)
+    return list(zip(both[::2], both[1::2]))
+
+
+class Signals:
+    """Sample chunks of `lines` signals, line i a noisy sine around 3 i; periodic in `pool` chunks,
+    made beforehand, so that making an update costs nothing."""
+
+    def __init__(self, lines, chunk=CHUNK, pool=64):
+        n = np.arange(chunk * pool)
+        noise = np.random.default_rng(1).standard_normal((lines, n.size))
+        self.samples = 3.0 * np.arange(lines)[:, None] + np.sin(n * (2 * np.pi / (chunk * 16))) + 0.3 * noise
+        self.chunk, self.taken = chunk, 0
+
+    def history(self, length):
+        """The `length` samples of each line before the first chunk."""
+        return self.samples[:, np.arange(-length, 0) % self.samples.shape[1]]
+
+    def next(self):
+        start = self.taken * self.chunk % self.samples.shape[1]
+        self.taken += 1
+        return self.samples[:, start:start + self.chunk]
+
+
+class Ring:
+    """The newest `len(history)` samples of a line as one contiguous array: each sample is written
+    twice, a ring's length apart, in a buffer twice as long."""
+
+    def __init__(self, history):
+        self.length, self.start = len(history), 0
+        self.buffer = np.concatenate([history, history])
+
+    def append(self, samples):
+        at = (self.start + np.arange(len(samples))) % self.length
+        self.buffer[at] = self.buffer[at + self.length] = samples
+        self.start = (self.start + len(samples)) % self.length
+        return self.buffer[self.start:self.start + self.length]
 
 
 def inked(pixels):
     """The fraction of the window not background-white, where lines are."""
     return float((pixels[..., :3] < 200).any(axis=-1).mean())
+
+
+def peak_resident():
+    """The process's peak resident size so far (VmHWM), in MiB."""
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:")) / 1024
+
+
+def reset_peak():
+    # Linux takes 5 for: the peak is the resident size now; a peak of the start-up is left out.
+    try:
+        with open("/proc/self/clear_refs", "w") as refs:
+            refs.write("5")
+    except OSError:
+        pass
 
 
 def per_frame(step, spin, seconds, fewest=3):
@@ -47,167 +133,402 @@ def per_frame(step, spin, seconds, fewest=3):
     return (times[-1] - times[0]) / (len(times) - 1)
 
 
-def frame_rate(backend, view, step, seconds):
-    """Seconds per frame of a shown Qt Quick view while step() asks for the next frame after each."""
-    view.frameSwapped.connect(lambda: backend.app.quit())
-    view.show()
-    return per_frame(step, backend.exec, seconds)
+def paced(update, frames, single_shot, run, stop, seconds):
+    """Runs the event loop for seconds while update() is made RATE times a second, each when due,
+    a turn lost when the one before ends a period or more late; answers the updates made and the
+    frames shown (times appended to frames) per second."""
+    period, turns = 1 / RATE, round(seconds * RATE)
+    start = time.perf_counter()
+    done = {"turns": 0, "next": 0}
+
+    def tick():
+        turn = int((time.perf_counter() - start) / period)
+        if turn >= turns:
+            return stop()
+        if turn >= done["next"]:
+            update()
+            done["turns"] += 1
+            done["next"] = turn + 1
+        wait = start + done["next"] * period - time.perf_counter()
+        single_shot(max(0, math.ceil(wait * 1000)), tick)
+    single_shot(0, tick)
+    run()
+    shown = sum(start <= t < start + seconds for t in frames)
+    return done["turns"] / seconds, shown / seconds
 
 
-def run_vela(seconds, n_replace, n_pan):
-    import vela
-    import vela.plot
-    from workloads import spin, write_qml
-    from backends import Vela
-    backend = Vela()
-    view = vela.QQuickView(write_qml("import vela.plot 1.0\nPlotView { width: %d; height: %d }\n" % SIZE))
-    plot = view.root_object()
-    data = arrays(n_replace, 4)
-    series = vela.plot.line(plot, data[0])
-    shown = [0]
-
-    def replace():
-        shown[0] += 1
-        series.set_data(data[shown[0] % 4])
-    result = {"replace": frame_rate(backend, view, replace, seconds)}
-    series.set_data(arrays(n_pan, 1)[0])
-    plot.xMin, plot.xMax = 0, n_pan / 10
-    result["pan"] = frame_rate(backend, view, lambda: plot.pan(3, 0), seconds)
-    spin(backend, 200)
-    result["inked"] = inked(view.grab_window())
-    view.hide()
-    empty = vela.QQuickView(write_qml("Rectangle { width: %d; height: %d; color: 'white' }\n" % SIZE))
-    result["empty"] = frame_rate(backend, empty, empty.update, seconds)
-    return result
+def median_ms(call, after, seconds, fewest=5, most=200):
+    """The median time of call(), in ms; after() runs after each, outside the timing."""
+    times = []
+    deadline = time.perf_counter() + seconds
+    while len(times) < fewest or (len(times) < most and time.perf_counter() < deadline):
+        start = time.perf_counter()
+        call()
+        times.append(time.perf_counter() - start)
+        after()
+    return 1000 * statistics.median(times)
 
 
-def run_painter(name, seconds, n_replace, n_pan):
-    from workloads import spin, write_qml
-    import backends
-    backend = backends.BACKENDS[name]()
-    path = write_qml(backend.polyline_qml % SIZE)
-    data = arrays(n_replace, 4)
-    width, height = SIZE
-    current = {"y": data[0], "x0": 0.0, "x1": float(n_replace)}
-    makers = {}
+def report(window, **values):
+    """Prints the values once the window shows data: the measurement did draw something."""
+    ink = inked(window.pixels())
+    if not ink > 0.0005:
+        raise SystemExit("%s: the window shows no line (inked %.5f)" % (", ".join(values), ink))
+    print(json.dumps(values), flush=True)
 
-    def paint(painter):
-        # What a Python program does: the data mapped to pixels with numpy, then one polyline.
-        y, x0, x1 = current["y"], current["x0"], current["x1"]
+
+def expect_lengths(lines, length):
+    lengths = {len(line) for line in lines}
+    if lengths != {length}:
+        raise SystemExit("the lines hold %s samples, not %d" % (sorted(lengths), length))
+
+
+class QuickWindow:
+    """A shown Qt Quick view, vela's or a painter's, its frames timed as they are swapped."""
+
+    def __init__(self, backend, view):
+        self.backend, self.view = backend, view
+        self.frames, self.waiting = [], False
+        view.frameSwapped.connect(self.swapped)
+        view.show()
+
+    def swapped(self):
+        self.frames.append(time.perf_counter())
+        if self.waiting:
+            self.waiting = False
+            self.backend.app.exit()
+
+    def frame(self):
+        """Waits for the frame already asked for."""
+        self.waiting = True
+        self.backend.exec()
+
+    def frame_rate(self, step, seconds):
+        return 1 / per_frame(step, self.frame, seconds)
+
+    def stream(self, update, seconds):
+        app = self.backend.app
+        return paced(update, self.frames, self.backend.single_shot, self.backend.exec, app.exit, seconds)
+
+    def pixels(self):
+        from workloads import spin
+        spin(self.backend, 200)
+        return self.backend.grab_pixels(self.view)
+
+
+class VelaWindow(QuickWindow):
+    def __init__(self):
+        import vela
+        import vela.plot
+        from workloads import write_qml
+        from backends import Vela
+        self.vela = vela
+        super().__init__(Vela(), vela.QQuickView(write_qml(PLOT_QML % SIZE)))
+        self.plot = self.view.root_object()
+
+    def line(self, y, x=None, max_length=0):
+        return self.vela.plot.line(self.plot, y, x, max_length=max_length)
+
+    def set_x_range(self, x0, x1):
+        self.plot.xMin, self.plot.xMax = x0, x1
+
+    def pan(self, dx):
+        self.plot.pan(dx, 0)
+
+    def empty_frame_rate(self, seconds):
+        from workloads import write_qml
+        self.view.hide()
+        empty = QuickWindow(self.backend, self.vela.QQuickView(
+            write_qml("Rectangle { width: %d; height: %d; color: 'white' }\n" % SIZE)))
+        return empty.frame_rate(empty.view.update, seconds)
+
+
+class PainterWindow(QuickWindow):
+    """One line drawn the way a Python program does: mapped to pixels with numpy, then one
+    polyline; against its index over a view range (panned), or against x over x's range."""
+
+    def __init__(self, name):
+        import backends
+        from workloads import write_qml
+        backend = backends.BACKENDS[name]()
+        view, self.root = backend.load(write_qml(backend.polyline_qml % SIZE))
+        super().__init__(backend, view)
+        self.root.draw = self.paint
+        self.y = self.x = None
+        self.x0, self.x1 = 0.0, 1.0
+        self.makers = {}
+
+    def paint(self, painter):
+        if self.y is None:
+            return
+        y, x, x0, x1 = self.y, self.x, self.x0, self.x1
+        if x is None:
+            x = np.arange(len(y))
+        else:
+            x0, x1 = x.min(), x.max()
+        width, height = SIZE
         points = np.empty((len(y), 2))
-        points[:, 0] = (np.arange(len(y)) - x0) * (width / (x1 - x0))
+        points[:, 0] = (x - x0) * (width / (x1 - x0))
         points[:, 1] = (y.max() - y) * (height / (y.max() - y.min()))
-        make = makers.setdefault(len(y), backend.polygon_maker(len(y)))
-        painter.drawPolyline(make(points))
-    view, root = backend.load(path)
-    root.draw = paint
+        if len(y) not in self.makers:
+            self.makers[len(y)] = self.backend.polygon_maker(len(y))
+        painter.drawPolyline(self.makers[len(y)](points))
+
+    def line(self, y, x=None):
+        self.x0, self.x1 = 0.0, float(len(y))
+        self.set_data(y, x)
+        return self  # the window draws one line: it is its own
+
+    def set_data(self, y, x=None):
+        self.y, self.x = y, x
+        self.root.update()
+
+    def set_x_range(self, x0, x1):
+        self.x0, self.x1 = x0, x1
+        self.root.update()
+
+    def pan(self, dx):
+        shift = dx * (self.x1 - self.x0) / SIZE[0]
+        self.set_x_range(self.x0 - shift, self.x1 - shift)
+
+
+class PyqtgraphLine:
+    """A pyqtgraph curve answering a vela Series' calls; append keeps a full ring of max_length."""
+
+    def __init__(self, widget, y, x, max_length):
+        self.widget, self.curve = widget, widget.plot(pen="b")
+        self.ring = Ring(y[-max_length:]) if max_length else None
+        self.set_data(y, x)
+
+    def set_data(self, y, x=None):
+        self.y = y
+        self.curve.setData(y=y, x=x, skipFiniteCheck=True)
+
+    def append(self, y):
+        self.set_data(self.ring.append(y))
+
+    def remove(self):
+        self.widget.removeItem(self.curve)
+
+    def __len__(self):
+        return len(self.y)
+
+
+class PyqtgraphWindow:
+    """A shown pyqtgraph PlotWidget, its paints timed as frames."""
+
+    def __init__(self, sorted_x):
+        import pyqtgraph
+        self.pg = pyqtgraph
+        self.app = pyqtgraph.mkQApp()
+        self.widget = pyqtgraph.PlotWidget(background="w")
+        self.widget.resize(*SIZE)
+        if sorted_x:
+            self.widget.setDownsampling(auto=True, mode="peak")
+            self.widget.setClipToView(True)
+        self.frames = []
+        QtCore, frames = pyqtgraph.QtCore, self.frames
+
+        class Paints(QtCore.QObject):
+            def eventFilter(self, watched, event):
+                if event.type() == QtCore.QEvent.Type.Paint:
+                    frames.append(time.perf_counter())
+                return False
+        self.paints = Paints()
+        self.widget.viewport().installEventFilter(self.paints)
+        self.widget.show()
+        print(json.dumps({"about": "pyqtgraph %s on %s (Qt %s)" % (
+            pyqtgraph.__version__, pyqtgraph.Qt.QT_LIB, QtCore.qVersion())}), flush=True)
+
+    def line(self, y, x=None, max_length=0):
+        return PyqtgraphLine(self.widget, y, x, max_length)
+
+    def frame(self):
+        self.widget.repaint()
+        self.app.processEvents()
+
+    def frame_rate(self, step, seconds):
+        return 1 / per_frame(step, self.frame, seconds)
+
+    def stream(self, update, seconds):
+        return paced(update, self.frames, self.pg.QtCore.QTimer.singleShot, self.app.exec, self.app.exit, seconds)
+
+    def set_x_range(self, x0, x1):
+        self.widget.setXRange(x0, x1, padding=0)
+        self.frame()
+
+    def pan(self, dx):
+        (x0, x1), _ = self.widget.getViewBox().viewRange()
+        shift = dx * (x1 - x0) / SIZE[0]
+        self.widget.setXRange(x0 - shift, x1 - shift, padding=0)
+
+    def pixels(self):
+        self.frame()
+        image = self.widget.grab().toImage().convertToFormat(self.pg.QtGui.QImage.Format.Format_RGB32)
+        bits = image.constBits()
+        data = bits.asstring(image.sizeInBytes()) if hasattr(bits, "asstring") else bytes(bits)
+        return np.frombuffer(data, np.uint8).reshape(image.height(), image.width(), 4)
+
+
+def lines(window, sizes, seconds):
+    data = walks(sizes["replace"], 4)
+    line = window.line(data[0])
     shown = [0]
 
     def replace():
         shown[0] += 1
-        current["y"] = data[shown[0] % 4]
-        root.update()
-    result = {"replace": frame_rate(backend, view, replace, seconds)}
-    current.update(y=arrays(n_pan, 1)[0], x1=n_pan / 10)
-
-    def pan():
-        current["x0"] -= 3 * (current["x1"] - current["x0"]) / width
-        current["x1"] -= 3 * (current["x1"] - current["x0"]) / width
-        root.update()
-    result["pan"] = frame_rate(backend, view, pan, seconds)
-    spin(backend, 200)
-    result["inked"] = inked(backend.grab_pixels(view))
-    return result
+        line.set_data(data[shown[0] % 4])
+    report(window, replace=window.frame_rate(replace, seconds))
+    line.set_data(walks(sizes["pan"], 1)[0])
+    window.set_x_range(0, sizes["pan"] / 10)
+    report(window, pan=window.frame_rate(lambda: window.pan(3), seconds))
+    if isinstance(window, VelaWindow):
+        print(json.dumps({"empty": window.empty_frame_rate(seconds)}), flush=True)
 
 
-def run_pyqtgraph(seconds, n_replace, n_pan):
-    import pyqtgraph
-    app = pyqtgraph.mkQApp()
-    widget = pyqtgraph.PlotWidget(background="w")
-    widget.resize(*SIZE)
-    widget.setDownsampling(auto=True, mode="peak")
-    widget.setClipToView(True)
-    widget.show()
-    curve = widget.plot(pen="b")
-    data = arrays(n_replace, 4)
+def streaming(window, sizes, seconds):
+    signals = Signals(LINES)
+    series = [window.line(history, max_length=RING) for history in signals.history(RING)]
+    window.pixels()  # the window shown, with the lines
+
+    def update():
+        for line, samples in zip(series, signals.next()):
+            line.append(samples)
+    updates, frames = window.stream(update, seconds)
+    expect_lengths(series, RING)
+    report(window, updates=updates, frames=frames)
+
+
+def append(window, sizes, seconds):
+    signals = Signals(1)
+    for length in RINGS:
+        line = window.line(signals.history(length)[0], max_length=length)
+        window.pixels()
+        ms = median_ms(lambda: line.append(signals.next()[0]), window.frame, seconds)
+        expect_lengths([line], length)
+        report(window, **{"append_%d" % length: ms})
+        line.remove()
+
+
+def unsorted(window, sizes, seconds):
+    data = scribbles(sizes["unsorted"], 4)
+    window.pixels()  # the window shown empty, before the peak is taken
+    reset_peak()
+    before = peak_resident()
+    line = window.line(*data[0])
     shown = [0]
-
-    def spin():
-        widget.repaint()
-        app.processEvents()
 
     def replace():
         shown[0] += 1
-        curve.setData(data[shown[0] % 4])
-    result = {"replace": per_frame(replace, spin, seconds)}
-    curve.setData(arrays(n_pan, 1)[0])
-    view = widget.getViewBox()
-    widget.setXRange(0, n_pan / 10, padding=0)
-    spin()
-
-    def pan():
-        (x0, x1), _ = view.viewRange()
-        shift = 3 * (x1 - x0) / SIZE[0]
-        widget.setXRange(x0 - shift, x1 - shift, padding=0)
-    result["pan"] = per_frame(pan, spin, seconds)
-    image = widget.grab().toImage().convertToFormat(pyqtgraph.QtGui.QImage.Format.Format_RGB32)
-    pixels = np.frombuffer(image.constBits().asstring(image.sizeInBytes()) if hasattr(image.constBits(), "asstring")
-                           else bytes(image.constBits()), np.uint8).reshape(image.height(), image.width(), 4)
-    result["inked"] = inked(pixels)
-    return result
+        line.set_data(*data[shown[0] % 4])
+    rate = window.frame_rate(replace, seconds)
+    report(window, unsorted=rate, unsorted_memory=peak_resident() - before)
 
 
-def child(name, seconds, quick):
-    n_replace, n_pan = (100_000, 1_000_000) if quick else (1_000_000, 10_000_000)
+def child(name, workload, seconds, quick):
     if name == "vela":
-        result = run_vela(seconds, n_replace, n_pan)
+        window = VelaWindow()
     elif name == "pyqtgraph":
-        result = run_pyqtgraph(seconds, n_replace, n_pan)
+        window = PyqtgraphWindow(sorted_x=workload != "unsorted")
     else:
-        result = run_painter(name, seconds, n_replace, n_pan)
-    if not result["inked"] > 0.0005:
-        raise SystemExit("%s: the window shows no line (inked %.5f)" % (name, result["inked"]))
-    print(json.dumps(result))
+        window = PainterWindow(name)
+    run = {"lines": lines, "streaming": streaming, "append": append, "unsorted": unsorted}[workload]
+    run(window, QUICK if quick else FULL, seconds)
 
 
-def measure(name, seconds, quick):
+def measure(name, workload, seconds, quick):
+    """The results of one backend's workload, run in a process of its own, and why it failed, if
+    it did: what it reported before stays."""
     # The threaded render loop would run a Python paint on the render thread: the basic loop for all.
     env = dict(os.environ, QSG_RENDER_LOOP="basic")
-    args = [sys.executable, os.path.abspath(__file__), "--child", name, "--seconds", str(seconds)]
-    result = subprocess.run(args + (["--quick"] if quick else []), capture_output=True, text=True, env=env, timeout=1800)
-    if result.returncode != 0:
-        raise SystemExit("%s failed:\n%s" % (name, result.stderr))
-    return json.loads(result.stdout.strip().splitlines()[-1])
+    args = [sys.executable, os.path.abspath(__file__), "--child", name, "--only", workload, "--seconds", str(seconds)]
+    timeout = 300 if quick else 1200
+    try:
+        run = subprocess.run(args + (["--quick"] if quick else []), capture_output=True, text=True, env=env,
+                             timeout=timeout)
+        out = run.stdout
+        errors = [line for line in run.stderr.splitlines() if line.strip()]
+        failure = None if run.returncode == 0 else (errors[-1] if errors else "exit status %d" % run.returncode)
+    except subprocess.TimeoutExpired as timed_out:
+        out = timed_out.stdout or ""
+        out = out.decode() if isinstance(out, bytes) else out
+        failure = "no end after %d s" % timeout
+    results = {}
+    for line in out.splitlines():
+        if line.startswith("{"):
+            results.update(json.loads(line))
+    return results, failure
 
 
-def table(results):
-    vela = results["vela"]
+def rows(sizes):
+    """The table's rows: the workload, the result's key, its label, and whether more is better."""
+    n = "{:,}".format
+    stream = "%d lines of %s samples, %s appended to each %d times a second" % (LINES, n(RING), n(CHUNK), RATE)
+    return ([("lines", "replace", "%s points replaced every frame, frames/s" % n(sizes["replace"]), True),
+             ("lines", "pan", "pan over a fixed %s-point line, frames/s" % n(sizes["pan"]), True),
+             ("lines", "empty", "empty frame (the ceiling), frames/s", True),
+             ("streaming", "updates", stream + ": updates kept per second (of %d)" % RATE, True),
+             ("streaming", "frames", stream + ": frames shown per second", True)]
+            + [("append", "append_%d" % size, "append %s samples to a full ring of %s, ms" % (n(CHUNK), n(size)), False)
+               for size in RINGS]
+            + [("unsorted", "unsorted", "%s samples of unsorted x replaced every frame, frames/s" % n(sizes["unsorted"]),
+                True),
+               ("unsorted", "unsorted_memory", "the same: growth of the peak resident size, MiB", False)])
+
+
+def table(results, workloads, sizes):
+    def cell(name, workload, key):
+        if name not in WORKLOADS[workload] or (key == "empty" and name != "vela"):
+            return "—"
+        value = results[name, workload].get(key)
+        return "failed" if value is None else "%.3g" % value
+
+    def ratio(name, workload, key, more_is_better):
+        vela, other = results["vela", workload].get(key), results.get((name, workload), {}).get(key)
+        if vela is None or other is None or min(vela, other) <= 0:
+            return "—" if cell(name, workload, key) == "—" else ""
+        times = vela / other if more_is_better else other / vela
+        return ("%.0f×" if times >= 10 else "%.2g×") % times
     lines = ["| workload | " + " | ".join(BACKENDS) + " | vela × PyQt5 | vela × PySide2 | vela × pyqtgraph |",
              "|---|" + "---|" * (len(BACKENDS) + 3)]
-    for key, label in (("replace", "1,000,000 points replaced every frame"),
-                       ("pan", "pan over a fixed 10,000,000-point line")):
-        rates = ["%.3g" % (1 / results[b][key]) for b in BACKENDS]
-        ratios = ["%.0f×" % (results[b][key] / vela[key]) for b in BACKENDS[1:]]
-        lines.append("| %s, frames/s | %s | %s |" % (label, " | ".join(rates), " | ".join(ratios)))
-    lines.append("| empty frame (the ceiling), frames/s | %.3g | | | | | | |" % (1 / vela["empty"]))
+    for workload, key, label, more_is_better in rows(sizes):
+        if workload in workloads:
+            lines.append("| %s | %s | %s |" % (label, " | ".join(cell(b, workload, key) for b in BACKENDS),
+                                               " | ".join(ratio(b, workload, key, more_is_better) for b in BACKENDS[1:])))
     return "\n".join(lines)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=3.0, help="measured time of each workload")
-    parser.add_argument("--quick", action="store_true", help="a tenth of the points, briefly: to see the checks pass")
+    parser.add_argument("--quick", action="store_true",
+                        help="a tenth of the largest lines, briefly: to see the checks pass")
+    parser.add_argument("--only", default=",".join(WORKLOADS),
+                        help="the workloads to run, comma-separated, of: " + ", ".join(WORKLOADS))
     parser.add_argument("--child", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    workloads = [w for w in WORKLOADS if w in args.only.split(",")]
+    unknown = set(args.only.split(",")) - set(WORKLOADS)
+    if unknown:
+        parser.error("no workload %s; there are %s" % (", ".join(sorted(unknown)), ", ".join(WORKLOADS)))
     if args.child:
-        return child(args.child, args.seconds, args.quick)
+        return child(args.child, workloads[0], args.seconds, args.quick)
     seconds = 1.0 if args.quick else args.seconds
     load = os.getloadavg()[0]
-    results = {name: measure(name, seconds, args.quick) for name in BACKENDS}
-    print("%s, Python %s, %d×%d window; load average %.1f before the run, %.1f after, on %d cores"
-          % (time.strftime("%Y-%m-%d"), sys.version.split()[0], *SIZE, load, os.getloadavg()[0], os.cpu_count()))
+    results, failures = {}, []
+    for workload in workloads:
+        for name in WORKLOADS[workload]:
+            results[name, workload], failure = measure(name, workload, seconds, args.quick)
+            if failure:
+                failures.append("%s, %s: %s" % (name, workload, failure))
+    about = {r["about"] for r in results.values() if "about" in r}
+    print("%s, Python %s, %d×%d window; load average %.1f before the run, %.1f after, on %d cores; %s"
+          % (time.strftime("%Y-%m-%d"), sys.version.split()[0], *SIZE, load, os.getloadavg()[0], os.cpu_count(),
+             ", ".join(sorted(about))))
     print()
-    print(table(results))
+    print(table(results, workloads, QUICK if args.quick else FULL))
+    if failures:
+        print("\nFailed:\n" + "\n".join(failures))
 
 
 if __name__ == "__main__":
