@@ -12,7 +12,7 @@ namespace vela {
 using Vertices = std::vector<QSGGeometry::Point2D>;
 
 // Each segment as a quad `width` wide that reaches half a width past both ends, so that joints
-// close and a lone point shows as a square.
+// close and a lone point shows as a square; a run of points at one x as one such quad.
 void strokePolyline(const Polyline &line, double width, Vertices &out);
 
 // A square `size` wide around each point.
