@@ -7,9 +7,10 @@ from support.process import output_lines, report, run, successful
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+@pytest.mark.parametrize("cases", ["plot_cases.py", "gesture_cases.py"])
 @pytest.mark.parametrize("loop", ["basic", "threaded"])
-def test_rendering_under_each_render_loop(loop):
-    successful(run(["-m", "pytest", "-q", "-p", "no:cacheprovider", os.path.join(HERE, "plot_cases.py")],
+def test_rendering_under_each_render_loop(loop, cases):
+    successful(run(["-m", "pytest", "-q", "-p", "no:cacheprovider", os.path.join(HERE, cases)],
                    env={"QSG_RENDER_LOOP": loop}, timeout=600))
 
 

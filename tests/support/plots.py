@@ -3,6 +3,7 @@ import numpy as np
 
 import vela_
 import vela.plot
+import vela_test
 
 # A PlotView filling a 480×334 window; its plot area is then 400×300 pixels from (64, 10).
 SCENE = """
@@ -37,6 +38,30 @@ def set_range(plot, x_min, x_max, y_min, y_max):
 def area(plot):
     left, top, width, height = (int(v) for v in plot.plotArea)
     return left, top, width, height
+
+
+def shown_at(plot, x, y):
+    """The data point that (x, y) of the item shows, as the plot's ranges place it."""
+    left, top, width, height = area(plot)
+    return (plot.xMin + (x - left) / width * (plot.xMax - plot.xMin),
+            plot.yMin + (top + height - y) / height * (plot.yMax - plot.yMin))
+
+
+def drag(plot, *points):
+    """Presses the left button at the first of the points (of the item), moves it through the
+    others and releases it at the last; answers what the pointer showed after each move."""
+    vela_test.mouse(plot, "press", *points[0])
+    shown = []
+    for point in points[1:]:
+        vela_test.mouse(plot, "move", *point)
+        shown.append(shown_at(plot, *point))
+    vela_test.mouse(plot, "release", *points[-1])
+    return shown
+
+
+def wheel(plot, x, y, notches):
+    """Turns the wheel by notches (away from the user when positive) with the pointer at (x, y)."""
+    vela_test.wheel(plot, x, y, 120 * notches)
 
 
 def inked(view, plot):
