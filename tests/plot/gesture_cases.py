@@ -5,16 +5,10 @@ import numpy as np
 import pytest
 
 import vela.plot
-from support.plots import INK, RED, area, drag, inked, reference, set_range, show, spin, wheel
+from support.plots import FLIPS, INK, RED, area, drag, flipped, inked, reference, set_range, show, shown_at, spin, wheel
 
-FLIPS = ["", "x", "y", "xy"]
+EACH_FLIP = pytest.mark.parametrize("flip", FLIPS.values(), ids=FLIPS.keys())
 WHITE = [255, 255, 255, 255]
-
-
-def ranges(flip):
-    """Unlike x and y ranges, high to low on the flipped axes."""
-    x, y = (0.0, 4.0), (-1.0, 2.0)
-    return x[::-1 if "x" in flip else 1] + y[::-1 if "y" in flip else 1]
 
 
 def ink_centre(view, plot):
@@ -28,17 +22,15 @@ def ink_centre(view, plot):
 def marker(app, scene, flip, at):
     """A shown plot of the flipped ranges with a red marker at the point `at` of the item."""
     view, plot = show(app, scene)
-    set_range(plot, *ranges(flip))
-    left, top, width, height = area(plot)
-    x = plot.xMin + (at[0] - left) / width * (plot.xMax - plot.xMin)
-    y = plot.yMin + (top + height - at[1]) / height * (plot.yMax - plot.yMin)
+    set_range(plot, *flipped((0.0, 4.0), (-1.0, 2.0), flip))
+    x, y = shown_at(plot, *at)
     vela.plot.scatter(plot, np.array([y]), np.array([x]), color=RED, width=7)
     spin(app)
     assert np.allclose(ink_centre(view, plot), at, atol=1.0)
     return view, plot
 
 
-@pytest.mark.parametrize("flip", FLIPS)
+@EACH_FLIP
 @pytest.mark.parametrize("path", [
     [(150.5, 120.5), (220.5, 60.5)],
     [(300.5, 250.5), (320.5, 240.5), (120.5, 200.5), (400.5, 30.5)],
@@ -50,7 +42,7 @@ def test_a_drag_carries_the_picture_with_the_pointer(app, scene, flip, path):
     assert np.allclose(ink_centre(view, plot), path[-1], atol=1.0)
 
 
-@pytest.mark.parametrize("flip", FLIPS)
+@EACH_FLIP
 @pytest.mark.parametrize("pointer, at", [((264, 160), (150.5, 80.5)), ((90, 290), (150.5, 220.5)), ((440, 30), (250.5, 150.5))])
 def test_the_wheel_spreads_the_picture_from_the_pointer(app, scene, flip, pointer, at):
     # The marker's offset from the pointer grows by one factor per notch, in its own direction.
@@ -74,7 +66,7 @@ def expected_rows(plot, y, x):
     return ((plot.yMax - heights) / (plot.yMax - plot.yMin) * height).astype(int)
 
 
-@pytest.mark.parametrize("flip", ["", "x"])
+@pytest.mark.parametrize("flip", ["", "x"], ids=["upright", "x flipped"])
 @pytest.mark.parametrize("x, x_range", [
     (np.arange(0.0, 101.0, 10.0), (15.0, 85.0)),
     # Many samples in the window, drawn by pixel column, and a far one on either side of it.
@@ -84,7 +76,7 @@ def test_a_line_across_the_window_reaches_both_edges(app, scene, flip, x, x_rang
     view, plot = show(app, scene)
     y = np.sin(x / 7.0)
     vela.plot.line(plot, y, x, color=RED)
-    set_range(plot, *x_range[::-1 if flip else 1], -1.2, 1.2)
+    set_range(plot, *flipped(x_range, (-1.2, 1.2), flip))
     spin(app)
     mask = inked(view, plot)
     rows = expected_rows(plot, y, x)
@@ -252,12 +244,12 @@ def tick_lines(values, lo, hi, size, upwards):
     return [line for line in lines if 0 <= line < size]
 
 
-@pytest.mark.parametrize("flip", FLIPS)
+@EACH_FLIP
 @pytest.mark.parametrize("x_range, y_range", [((0.0, 4.0), (-1.0, 2.0)), ((-0.013, 0.0171), (250.0, 1250.0))])
 def test_the_grid_marks_round_values(app, scene, flip, x_range, y_range):
     view, plot = show(app, scene)
-    x_range, y_range = x_range[::-1 if "x" in flip else 1], y_range[::-1 if "y" in flip else 1]
-    set_range(plot, *x_range, *y_range)
+    set_range(plot, *flipped(x_range, y_range, flip))
+    x_range, y_range = (plot.xMin, plot.xMax), (plot.yMin, plot.yMax)
     spin(app)
     _, _, width, height = area(plot)
     columns, rows = grid_lines(view, plot)

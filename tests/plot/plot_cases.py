@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import vela.plot
-from support.plots import RED, inked, missing, set_range, show, spin
+from support.plots import RED, flipped, inked, missing, set_range, show, spin
 
 
 def spike(n=10_000_000):
@@ -29,9 +29,7 @@ def few(n=37):
 def ranges(y, x, flip):
     """The data's ranges, with a margin, high to low on the flipped axes."""
     xs = np.arange(len(y)) if x is None else x
-    x_range = [float(xs.min()), float(xs.max())]
-    y_range = [float(np.nanmin(y)) - 0.1, float(np.nanmax(y)) + 0.1]
-    return x_range[::-1 if "x" in flip else 1] + y_range[::-1 if "y" in flip else 1]
+    return flipped((float(xs.min()), float(xs.max())), (float(np.nanmin(y)) - 0.1, float(np.nanmax(y)) + 0.1), flip)
 
 
 @pytest.mark.parametrize("data", [spike, step, noise, few])

@@ -6,18 +6,11 @@ import numpy as np
 import pytest
 
 import vela.plot
-from support.plots import drag, set_range, show, shown_at, spin, wheel
-
-FLIPS = ["", "x", "y", "xy"]
+from support.plots import FLIPS, drag, flipped, set_range, show, shown_at, spin, wheel
 # Points of the item (its plot area is 400×300 from (64, 10)): the area's centre, near two of its
 # corners, and one in the margin below the area.
 POINTS = [(264, 160), (70, 16), (455, 301), (30, 325)]
-
-
-def ranges(flip):
-    """Unlike x and y ranges, high to low on the flipped axes."""
-    x, y = (0.0, 4.0), (-1.0, 2.0)
-    return x[::-1 if "x" in flip else 1] + y[::-1 if "y" in flip else 1]
+AT = pytest.mark.parametrize("point", POINTS, ids=["centre", "top left", "bottom right", "margin"])
 
 
 def shown_range(plot):
@@ -29,11 +22,11 @@ def spans(plot):
     return np.array([plot.xMax - plot.xMin, plot.yMax - plot.yMin])
 
 
-@pytest.fixture(params=FLIPS)
+@pytest.fixture(params=FLIPS.values(), ids=FLIPS.keys())
 def ranged(request, app, scene):
-    """A shown plot of a manual range, flipped on the axes the parameter names."""
+    """A shown plot of unlike manual x and y ranges, flipped on the axes the parameter names."""
     _, plot = show(app, scene)
-    set_range(plot, *ranges(request.param))
+    set_range(plot, *flipped((0.0, 4.0), (-1.0, 2.0), request.param))
     return plot
 
 
@@ -52,7 +45,7 @@ def test_a_drag_keeps_the_data_under_the_pointer(ranged, paths):
     assert not ranged.autoRange
 
 
-@pytest.mark.parametrize("point", POINTS)
+@AT
 def test_the_wheel_zooms_about_the_pointer(ranged, point):
     start, held = spans(ranged), shown_at(ranged, *point)
     wheel(ranged, *point, 1)
@@ -66,7 +59,7 @@ def test_the_wheel_zooms_about_the_pointer(ranged, point):
     assert np.allclose(spans(ranged), start) and np.allclose(shown_at(ranged, *point), held)
 
 
-@pytest.mark.parametrize("point", POINTS)
+@AT
 @pytest.mark.parametrize("factor", [2.0, 0.4])
 def test_zoom_magnifies_about_its_centre(ranged, point, factor):
     start, held = spans(ranged), shown_at(ranged, *point)

@@ -20,6 +20,15 @@ RED = (1.0, 0.0, 0.0)
 INK = [0, 0, 255, 255]  # RED as grab_window answers it
 
 
+# The axes a range runs high to low on, by name.
+FLIPS = {"upright": "", "x flipped": "x", "y flipped": "y", "both flipped": "xy"}
+
+
+def flipped(x_range, y_range, flip):
+    """The ranges in the order set_range takes them, high to low on the axes that flip names."""
+    return (*x_range[::-1 if "x" in flip else 1], *y_range[::-1 if "y" in flip else 1])
+
+
 def spin(app, ms=200):
     vela_.QTimer.single_shot(ms, app.exit)
     app.exec()
