@@ -71,7 +71,8 @@ def test_zoom_magnifies_about_its_centre(ranged, point, factor):
 @pytest.mark.parametrize("factor", [0.0, -2.0, math.nan, math.inf])
 def test_zoom_by_no_magnification_leaves_the_ranges(ranged, factor):
     before = shown_range(ranged)
-    ranged.zoom(factor, (200, 100))
+    with pytest.raises(ValueError, match="factor must be a positive finite number"):
+        ranged.zoom(factor, (200, 100))
     assert shown_range(ranged) == before
 
 
@@ -83,15 +84,16 @@ def test_pan_carries_the_data_with_the_picture(ranged, dx, dy):
     assert np.allclose(spans(ranged), start)
 
 
+# Each gesture and the axes it takes from the data: (x, y).
 GESTURES = {
-    "pan": lambda plot: plot.pan(10, 5),
-    "zoom": lambda plot: plot.zoom(1.5, (200, 100)),
-    "drag": lambda plot: drag(plot, (200, 100), (230, 120)),
-    "wheel": lambda plot: wheel(plot, 200, 100, 1),
-    "xMin set": lambda plot: setattr(plot, "xMin", -1.0),
-    "xMax set": lambda plot: setattr(plot, "xMax", 5.0),
-    "yMin set": lambda plot: setattr(plot, "yMin", -7.0),
-    "yMax set": lambda plot: setattr(plot, "yMax", 9.0),
+    "pan": (lambda plot: plot.pan(10, 5), "xy"),
+    "zoom": (lambda plot: plot.zoom(1.5, (200, 100)), "xy"),
+    "drag": (lambda plot: drag(plot, (200, 100), (230, 120)), "xy"),
+    "wheel": (lambda plot: wheel(plot, 200, 100, 1), "xy"),
+    "xMin set": (lambda plot: setattr(plot, "xMin", -1.0), "x"),
+    "xMax set": (lambda plot: setattr(plot, "xMax", 5.0), "x"),
+    "yMin set": (lambda plot: setattr(plot, "yMin", -7.0), "y"),
+    "yMax set": (lambda plot: setattr(plot, "yMax", 9.0), "y"),
 }
 
 
@@ -103,13 +105,17 @@ def test_a_gesture_or_a_range_set_turns_the_automatic_range_off(app, scene, gest
     spin(app)
     assert plot.autoRange
     automatic = shown_range(plot)
-    GESTURES[gesture](plot)
+    act, axes = GESTURES[gesture]
+    act(plot)
     chosen = shown_range(plot)
     assert not plot.autoRange and chosen != automatic
-    # The range the user chose stays while the data changes, until the automatic range is back.
+    assert (plot.xAutoRange, plot.yAutoRange) == ("x" not in axes, "y" not in axes)
+    # The axes the user chose stay while the data changes, until the automatic range is back; the
+    # others follow the data.
     series.set_data(np.array([50.0, -50.0, 7.0, 8.0]))
     spin(app)
-    assert shown_range(plot) == chosen
+    now = shown_range(plot)
+    assert (now[:2] == chosen[:2]) == ("x" in axes) and (now[2:] == chosen[2:]) == ("y" in axes)
     series.set_data(first)
     plot.autoRange = True
     spin(app)
