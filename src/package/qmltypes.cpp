@@ -54,16 +54,17 @@ constexpr std::array<Creator, sizeof...(N)> creators(void (*)(void *, UserData..
 
 using SingletonFunction = std::function<QObject *(QQmlEngine *, QJSEngine *)>;
 
-// The parts of the records that differ between Qt 5 and Qt 6.
+// The parts of the records that differ between Qt 5 and Qt 6: the version, and fields that only
+// Qt 6 has.
 #if QT_VERSION_MAJOR == 5
-void setVersion(QQmlPrivate::RegisterType &type, int major, int minor)
+void setVersionFields(QQmlPrivate::RegisterType &type, int major, int minor)
 {
     type.version = 0;
     type.versionMajor = major;
     type.versionMinor = minor;
 }
 
-void setVersion(QQmlPrivate::RegisterSingletonType &type, int major, int minor)
+void setVersionFields(QQmlPrivate::RegisterSingletonType &type, int major, int minor)
 {
     type.version = 3;
     type.versionMajor = major;
@@ -74,14 +75,18 @@ int metaTypeOf(int typeId) { return typeId; }
 
 SingletonFunction &instanceFunction(QQmlPrivate::RegisterSingletonType &type) { return type.generalizedQobjectApi; }
 #else
-void setVersion(QQmlPrivate::RegisterType &type, int major, int minor)
+void setVersionFields(QQmlPrivate::RegisterType &type, int major, int minor)
 {
     type.structVersion = 1;
     type.version = QTypeRevision::fromVersion(major, minor);
     type.revision = QTypeRevision::zero();
+    // Not a QQmlFinalizerHook: left 0, the field says the hook is at the object's start, and QML
+    // calls its componentFinalized() through the object's own virtual table (a call of
+    // qt_metacall that wrote an int over the object's first word).
+    type.finalizerCast = -1;
 }
 
-void setVersion(QQmlPrivate::RegisterSingletonType &type, int major, int minor)
+void setVersionFields(QQmlPrivate::RegisterSingletonType &type, int major, int minor)
 {
     type.structVersion = 0;
     type.version = QTypeRevision::fromVersion(major, minor);
@@ -135,7 +140,7 @@ int registerType(py::handle cls, const std::string &uri, int major, int minor, p
     const std::string element = name.is_none() ? std::string(py::str(cls.attr("__name__"))) : std::string(py::str(name));
     checkRegistration(uri, major, minor, element, "vela.register_type");
     QQmlPrivate::RegisterType type{}; // no attached properties, extension or custom parser
-    setVersion(type, major, minor);
+    setVersionFields(type, major, minor);
     type.create = creatorOf(*objectClass); // first, as it registers the list type
     type.typeId = metaTypeOf(objectClass->pointerTypeId);
     type.listId = metaTypeOf(objectClass->listTypeId);
@@ -204,7 +209,7 @@ int registerSingleton(py::handle object, const std::string &uri, int major, int 
     const ObjectClass *objectClass = instance ? nullptr : classOf(object);
     const QMetaObject *meta = instance ? liveObject(object)->metaObject() : objectClass ? objectClass->meta : nullptr;
     QQmlPrivate::RegisterSingletonType api{}; // only the instance's function; revision 0
-    setVersion(api, major, minor);
+    setVersionFields(api, major, minor);
     api.uri = keep(uri);
     api.typeName = keep(name);
     api.instanceMetaObject = meta;

@@ -148,6 +148,38 @@ PROGRAMS = [
         print(type(made).__name__, made.count, made.helper.tag, made.helper.meta_object().class_name)
     """, ["Maker 3 helper Helper"], id="objects_made_in_an_init_qml_calls_are_their_own"),
     pytest.param("""
+        import os, tempfile, vela
+        app = vela.QGuiApplication([])
+        class Counter(vela.Object):
+            count = vela.Property(int, 0)
+            bumped = vela.Signal(int, arguments=["n"])
+        vela.register_type(Counter, "Elements", 1, 0)
+        path = os.path.join(tempfile.mkdtemp(), "main.qml")
+        open(path, "w").write('''
+            import QtQuick 2.15
+            import Elements 1.0
+            Item {
+                id: root
+                property int last: -1
+                property alias aliased: counter.count
+                Counter { id: counter; objectName: "counter" }
+                Connections { target: counter; function onBumped(n) { root.last = n } }
+                Counter { id: bound; objectName: "bound" }
+                Binding { target: bound; property: "count"; value: root.last * 2 }
+                Loader { objectName: "loader"; sourceComponent: Component { Item { Counter { objectName: "loaded"; count: 7 } } } }
+                property int made: 0
+                Repeater { model: 3; delegate: Item { property var made: Counter { count: index + 1 }
+                                                      Component.onCompleted: root.made += made.count } }
+            }
+        ''')
+        engine = vela.Engine()
+        root = engine.load(path)
+        counter = root.counter
+        counter.bumped(5)
+        root.aliased = 4
+        print(root.last, root.bound.count, counter.count, root.loaded.count, type(root.loaded).__name__, root.made)
+    """, ["5 10 4 7 Counter 6"], id="registered_types_under_qml_elements"),
+    pytest.param("""
         import vela
         app = vela.QGuiApplication([])
         classes = [type("Class%d" % i, (vela.Object,), {}) for i in range(257)]
