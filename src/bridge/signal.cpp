@@ -30,13 +30,13 @@ py::object existingWrapper(const QObject *object)
 
 int receiveIndex()
 {
-    static const int index = SignalReceiver::staticMetaObject.indexOfMethod("receive()");
+    static const int index = Connection::staticMetaObject.indexOfMethod("receive()");
     return index;
 }
 
 } // namespace
 
-Connection::Connection(QObject *sender, const QMetaMethod &signal, py::object callable)
+CallableConnection::CallableConnection(QObject *sender, const QMetaMethod &signal, py::object callable)
     : callable_(std::move(callable)), signal_(signal),
       senderDying_(signal.enclosingMetaObject() == &QObject::staticMetaObject && signal.name() == "destroyed")
 {
@@ -44,21 +44,21 @@ Connection::Connection(QObject *sender, const QMetaMethod &signal, py::object ca
     qtConnection_ = QMetaObject::connect(sender, signal.methodIndex(), this, receiveIndex(), Qt::DirectConnection);
 }
 
-Connection::~Connection()
+CallableConnection::~CallableConnection()
 {
     QObject::disconnect(qtConnection_);
 }
 
-int Connection::qt_metacall(QMetaObject::Call call, int id, void **argv)
+int CallableConnection::qt_metacall(QMetaObject::Call call, int id, void **argv)
 {
     if (call == QMetaObject::InvokeMetaMethod && id == receiveIndex()) {
         deliver(argv);
         return -1;
     }
-    return SignalReceiver::qt_metacall(call, id, argv);
+    return Connection::qt_metacall(call, id, argv);
 }
 
-void Connection::deliver(void **argv)
+void CallableConnection::deliver(void **argv)
 {
     // argv holds the addresses of the arguments from argv[1] on.
     if (thread() == QThread::currentThread())
@@ -79,7 +79,7 @@ void Connection::deliver(void **argv)
 }
 
 template <class Address>
-void Connection::call(Address address)
+void CallableConnection::call(Address address)
 {
     callFromQt([&] {
         const int count = signal_.parameterCount();
@@ -115,7 +115,7 @@ SignalConnection connect(const Signal &self, py::object callable)
         connections = new Connections;
         connections->setParent(sender);
     }
-    auto connection = std::make_unique<Connection>(sender, self.signal, std::move(callable));
+    auto connection = std::make_unique<CallableConnection>(sender, self.signal, std::move(callable));
     connection->setParent(connections);
     return SignalConnection{connection.release()};
 }
@@ -126,8 +126,9 @@ bool disconnectCallable(const Signal &self, py::handle callable)
     if (!connections)
         return false;
     int removed = 0;
+    // Every Connection is a CallableConnection.
     for (Connection *connection : connections->findChildren<Connection *>()) {
-        if (connection->callable().ref().is(callable)) {
+        if (static_cast<CallableConnection *>(connection)->callable().ref().is(callable)) {
             delete connection;
             ++removed;
         }

@@ -7,10 +7,10 @@
 #include <QObject>
 #include <QPointer>
 
-// What a signal of any arity connects to. Connections are made by index, so Qt reaches the slot
-// through qt_metacall with the emission's whole argument array; Connection reads it there, and the
-// slot's own body never runs.
-class SignalReceiver : public QObject {
+// What a signal of any arity connects to, as Qt names it. Connections are made by index, so Qt
+// reaches the slot through qt_metacall with the emission's whole argument array; CallableConnection
+// reads it there, and the slot's own body never runs.
+class Connection : public QObject {
     Q_OBJECT
 public Q_SLOTS:
     void receive() {}
@@ -18,10 +18,11 @@ public Q_SLOTS:
 
 // One Python callable connected to one signal. It lives in the Qt tree of its sender, under the
 // sender's Connections child, so Qt removes it with the sender.
-class Connection final : public SignalReceiver {
+// It has no meta-object of its own: overriding qt_metacall is what it is for.
+class CallableConnection final : public Connection {
 public:
-    Connection(QObject *sender, const QMetaMethod &signal, py::object callable);
-    ~Connection() override;
+    CallableConnection(QObject *sender, const QMetaMethod &signal, py::object callable);
+    ~CallableConnection() override;
 
     const vela::Carried &callable() const { return callable_; }
 

@@ -103,6 +103,8 @@ def test_connections_child_is_visible(scene):
     children = root.find_children("", False)
     assert len(children) == before + 1
     assert children[-1].meta_object().class_name == "Connections"
+    # One receiver per connection, whatever the signal's arity.
+    assert [c.meta_object().class_name for c in children[-1].find_children("", False)] == ["Connection"] * 2
 
 
 def test_signal_connection_disconnect(scene):
