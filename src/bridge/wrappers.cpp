@@ -260,12 +260,17 @@ PyObject *getAttributeSlot(PyObject *self, PyObject *name)
 }
 
 // A property the class defines wins over the Qt property of the same name, as it does on reading:
-// QQuickView.source, whose setter defers replacing a scene that may be running the calling code,
-// and QObject.parent. Answers whether the class's property took the value.
+// those of vela.Object subclasses, and QQuickView.source, whose setter defers replacing a scene
+// that may be running the calling code. QObject.parent does not: assigning obj.parent writes the
+// Qt property "parent" as any other name does (and is refused), its setter runs through its fset.
+// Answers whether the class's property took the value.
 bool assignClassProperty(py::handle self, py::handle name, py::handle value)
 {
     PyObject *member = internals::typeAttribute(Py_TYPE(self.ptr()), name.ptr());
     if (!member || !Py_TYPE(member)->tp_descr_set)
+        return false;
+    auto *base = reinterpret_cast<PyTypeObject *>(py::type::of<QObject>().ptr());
+    if (member == internals::typeAttribute(base, name.ptr()))
         return false;
     if (Py_TYPE(member)->tp_descr_set(member, self.ptr(), value.ptr()) < 0)
         throw py::error_already_set();

@@ -228,11 +228,13 @@ def test_parent(scene):
     assert root.child.parent is root
     assert root.child.property("parent") is root
     plain = vela_.QObject()
-    # Assignment takes the class's property, as reading does, not an item's Qt property "parent".
-    plain.parent = root
-    assert plain.parent is root
-    plain.parent = None
-    assert plain.parent is None
+    # Assignment goes to Qt, as for any other name: a plain object has no Qt property "parent", an
+    # item's is object-typed. The class's setter is reached through its fset.
+    with pytest.raises(AttributeError, match="^parent$"):
+        plain.parent = root
+    with pytest.raises(AttributeError, match="^Cannot assign property of type QObject$"):
+        root.child.parent = None
+    assert plain.parent is None and root.child.parent is root
     type(plain).parent.fset(plain, root)
     assert plain.parent is root
     type(plain).parent.fset(plain, None)
