@@ -18,6 +18,10 @@ py::object arrayFromWindow(QQuickWindow &window, const char *owner)
     // basic one answers nothing (quit() closes every window in Qt 6).
     if (!window.handle() && window.isSceneGraphInitialized())
         throw std::runtime_error(std::string(owner) + ": the window was closed; show it again to grab it");
+    // Qt 5 grabs only a window that was made; Qt 6 would render a hidden one offscreen, or answer
+    // one pixel. Both versions answer alike.
+    if (!window.handle())
+        throw std::runtime_error(std::string(owner) + ": the window was never shown; show it to grab it");
     // A threaded render loop grabs on its render thread, which may need the lock to paint.
     const QImage image = withLockReleased([&] { return window.grabWindow().convertToFormat(QImage::Format_ARGB32); });
     if (image.isNull())

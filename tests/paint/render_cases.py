@@ -162,3 +162,11 @@ def test_painter_on_the_render_thread_cannot_use_scene_objects(app, scene, capfd
         assert "root.width" in err  # the traceback points at the painter's line
     else:
         assert seen[:2] == [True, 200.0] and "RuntimeError" not in err
+
+
+@pytest.mark.parametrize("source", ["pictures.qml", None])
+def test_a_window_never_shown_is_not_grabbed(app, scene, source):
+    # Qt 6 rendered it offscreen (or answered one pixel), Qt 5 refused it: both refuse now.
+    view = scene(source)[0] if source else vela_.QQuickView()
+    with pytest.raises(RuntimeError, match="^QQuickView: the window was never shown; show it to grab it$"):
+        view.grab_window()
