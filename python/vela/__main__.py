@@ -80,6 +80,7 @@ def show_window(app, source, import_paths, args):
 
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="python3 -m vela", description="Show a QML file.")
+    parser.add_argument("--version", action="version", version="vela on Qt " + vela.qt_version)
     parser.add_argument("qml", help="the QML file to show")
     parser.add_argument("--style", help="the Qt Quick Controls 2 style")
     parser.add_argument("--import-path", action="append", default=[], help="a folder of QML modules")

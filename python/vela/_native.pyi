@@ -68,6 +68,9 @@ class Engine(vela_.QQmlEngine):
     @property
     def context(self) -> Context: ...
 
+qt_version: str
+"""The version of the Qt libraries the module runs on, as "5.15.8"."""
+
 def context(engine: vela_.QQmlEngine) -> Context: ...
 def js(value: Any) -> vela_.Variant:
     """A value QML sees as JavaScript: lists and tuples become arrays, dicts objects, deeply."""

@@ -10,6 +10,8 @@
 #include "package/qmltypes.h"
 #include "plot/plot.h"
 
+#include <QtGlobal>
+
 PYBIND11_MODULE(_native, module)
 {
     py::module_::import("vela_");
@@ -22,4 +24,6 @@ PYBIND11_MODULE(_native, module)
     vela::registerJsValues(module);
     vela::registerModels(module);
     vela::registerPlot(module);
+    // The Qt the module runs on, as its libraries tell.
+    module.attr("qt_version") = qVersion();
 }

@@ -38,6 +38,14 @@ def test_package_reexports_the_module():
     assert vela.QQuickView is vela_.QQuickView and vela.types is vela_.types
 
 
+def test_the_qt_version_is_the_running_one():
+    # The build's own Qt: 5.15 or 6.4, as the module was compiled, and the runner says the same.
+    major, minor, _ = vela.qt_version.split(".")
+    assert (int(major), int(minor)) == ((6, 4) if QT6 else (5, 15))
+    result = process.successful(run("--version"))
+    assert result.stdout.strip() == "vela on Qt " + vela.qt_version
+
+
 def test_runner_shows_a_scene_and_writes_a_screenshot(tmp_path):
     image = screenshot(tmp_path, qml_path("pictures.qml"))
     assert image.size == (200, 100) and image.getpixel((150, 50))[:3] == (255, 255, 255)
