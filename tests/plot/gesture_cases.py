@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import vela.plot
-from support.plots import FLIPS, INK, RED, area, drag, flipped, inked, reference, set_range, show, shown_at, spin, wheel
+from support.plots import FLIPS, INK, RED, area, drag, flipped, ink_bounds, inked, reference, set_range, show, shown_at, spin, wheel
 
 EACH_FLIP = pytest.mark.parametrize("flip", FLIPS.values(), ids=FLIPS.keys())
 WHITE = [255, 255, 255, 255]
@@ -91,7 +91,7 @@ def spikes(n, first, last, columns):
     edges = first + (last - first) * np.arange(5, columns, 12) / columns
     for i, edge in enumerate(np.ceil(edges).astype(int)):
         y[edge + i % 9 - 4] = 1.0 if i % 2 else -1.0
-    y[[n - 9, n - 6, n - 2]] = [1.0, -1.0, 1.0]
+    y[[n - 9, n - 2]] = [-1.0, 1.0]
     return y
 
 
@@ -117,6 +117,11 @@ def test_a_spike_peaks_in_its_own_pixel_column(app, scene, n, window):
     band = height // 4
     assert indices(mask[:band].any(axis=0)) == indices((top >= 0) & (top < band))
     assert indices(mask[-band:].any(axis=0)) == indices(bottom >= height - band)
+    # Nor does a column ink beyond its own samples and the lines to its neighbours.
+    upper, lower = ink_bounds(plot, y)
+    rows = np.arange(height)[:, None]
+    outside = mask & ((rows < upper) | (rows > lower)) & (upper >= 0)
+    assert indices(outside.any(axis=0)) == []
 
 
 def thickness(view, plot):

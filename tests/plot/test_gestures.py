@@ -132,9 +132,10 @@ def finite_samples(y, x):
     [(np.full(5, 3.0), None)],
     [(np.array([-2.0]), np.array([7.5]))],
     [(np.array([0.0, 1.0, -4.0]), np.array([10.0, 11.0, 12.0])), (np.array([100.0, 90.0]), np.array([-30.0, -29.0]))],
+    [(np.array([100.0, 90.0]), np.array([-30.0, -29.0])), (np.array([0.0, 1.0, -4.0]), np.array([10.0, 11.0, 12.0]))],
     [(np.array([1.0, np.inf, 2.0, np.nan, -np.inf, 3.0], np.float32), np.array([0.0, 1.0, 2.0, 3.0, 4.0, 5.0], np.float32))],
     [(np.array([1.0, 5.0, 2.0, 4.0]), np.array([3.0, -np.inf, np.nan, 9.0]))],
-], ids=["flat", "one sample", "two series", "infinite y", "infinite x"])
+], ids=["flat", "one sample", "two series", "two series the other way", "infinite y", "infinite x"])
 def test_the_automatic_range_holds_every_finite_sample(app, scene, series):
     _, plot = show(app, scene)
     for y, x in series:

@@ -100,3 +100,34 @@ def missing(mask, plot, y, x=None):
     lowest, highest = reference(plot, y, x)
     near = mask | np.roll(mask, 1, axis=0) | np.roll(mask, -1, axis=0)
     return [c for c in range(mask.shape[1]) if highest[c] >= 0 and not (near[lowest[c], c] and near[highest[c], c])]
+
+
+
+def ink_bounds(plot, y):
+    """The rows of the area that each pixel column of a line of many samples per column (y against
+    its index) may ink, as (top, bottom), -1 where a column holds none: from its highest sample to
+    its lowest, and halfway to the nearer end of each neighbour column, where the line between the
+    two columns crosses over. The edge columns, joined to samples beyond the window, are left open."""
+    _, _, width, height = area(plot)
+    px = (np.arange(len(y)) - plot.xMin) / (plot.xMax - plot.xMin) * width
+    row = (plot.yMax - y) / (plot.yMax - plot.yMin) * height
+    index = np.nonzero((px >= 0) & (px < width))[0]
+    columns = px[index].astype(int)
+    top, bottom = np.full(width, np.inf), np.full(width, -np.inf)
+    np.minimum.at(top, columns, row[index])
+    np.maximum.at(bottom, columns, row[index])
+    first, last = np.full(width, len(y)), np.full(width, -1)
+    np.minimum.at(first, columns, index)
+    np.maximum.at(last, columns, index)
+    held = last >= 0
+    upper, lower = top.copy(), bottom.copy()
+    for c in np.nonzero(held[1:-1])[0] + 1:
+        for d in (c - 1, c + 1):
+            if held[d]:
+                # The line runs from the last sample of the column earlier in the data to the first of the other.
+                earlier, later = (d, c) if last[d] < first[c] else (c, d)
+                middle = (row[last[earlier]] + row[first[later]]) / 2
+                upper[c], lower[c] = min(upper[c], middle), max(lower[c], middle)
+    upper, lower = np.floor(upper) - 1, np.floor(lower) + 1
+    upper[[0, -1]], lower[[0, -1]] = 0, height - 1
+    return np.where(held, upper, -1).astype(int), np.where(held, lower, -1).astype(int)
