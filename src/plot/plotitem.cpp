@@ -231,8 +231,13 @@ void PlotItem::mouseMoveEvent(QMouseEvent *event)
 
 void PlotItem::wheelEvent(QWheelEvent *event)
 {
+    // A turn sideways (a tilted wheel, a touchpad's swipe) is not a zoom: it goes on to the items
+    // below, and the ranges keep following the data.
+    const int notches = event->angleDelta().y();
+    if (notches == 0)
+        return event->ignore();
     // One notch of a wheel (120) zooms by a quarter.
-    zoom(std::pow(1.25, event->angleDelta().y() / 120.0), event->position());
+    zoom(std::pow(1.25, notches / 120.0), event->position());
 }
 
 } // namespace vela

@@ -252,3 +252,26 @@ def test_qml_and_python_are_told_of_plot_area_changes(app, scene, change, area):
     spin(app)
     assert plot.plotArea.tolist() == expected
     assert plot.toldArea.tolist() == expected and told[-1] == expected
+
+
+def test_a_sideways_turn_of_the_wheel_leaves_the_automatic_range_on(app, scene):
+    _, plot = show(app, scene)
+    series = vela.plot.line(plot, np.arange(10.0))
+    spin(app)
+    wheel(plot, 200, 100, 0)
+    series.set_data(np.arange(100.0))
+    spin(app)
+    assert plot.autoRange and plot.xMax == 99
+
+
+def test_zooming_out_undoes_zooming_in_to_the_resolution_limit(ranged):
+    start = spans(ranged)
+    for _ in range(200):
+        wheel(ranged, 200, 100, 1)
+    narrowest = np.abs(spans(ranged))
+    # Stopped where neighbouring pixels (400 across, 300 down) still differ by a double's step.
+    ends = np.abs([[ranged.xMin, ranged.xMax], [ranged.yMin, ranged.yMax]]).max(axis=1)
+    assert np.all(narrowest >= np.array([400, 300]) * np.spacing(ends))
+    for _ in range(400):
+        wheel(ranged, 200, 100, -1)
+    assert np.all(np.abs(spans(ranged)) > np.abs(start))
