@@ -1,5 +1,6 @@
 """vela.Object, the base of Python classes whose instances QML uses, and the Slot decorator."""
 import collections.abc
+from typing import TYPE_CHECKING
 
 from . import _native
 
@@ -9,7 +10,25 @@ for _name in ("get", "keys", "items", "values", "pop", "popitem", "clear", "upda
 collections.abc.MutableMapping.register(_native.Context)
 
 
-class Object(_native.ObjectBase):
+if TYPE_CHECKING:
+    _ObjectType = type  # for type checkers, pybind11's metaclass is type's
+else:
+    class _ObjectType(type(_native.ObjectBase)):
+        """The class of vela.Object classes: an __init__ that forgot the base one is named as the user
+        wrote it, not as the native base."""
+
+        def __call__(cls, *args, **kwargs):
+            try:
+                return super().__call__(*args, **kwargs)
+            except TypeError as error:
+                if "ObjectBase.__init__() must be called" not in str(error):
+                    raise
+                name = cls.__qualname__
+                raise TypeError(f"{name}: its __init__ did not call vela.Object.__init__; call super().__init__() first in "
+                                f"{name}.__init__") from None
+
+
+class Object(_native.ObjectBase, metaclass=_ObjectType):
     """A QObject whose class body declares what QML sees: vela.Property, vela.Signal and methods
     decorated with vela.Slot. Subclasses that define __init__ call the base __init__ first."""
 

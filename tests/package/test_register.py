@@ -117,18 +117,23 @@ PROGRAMS = [
         class Forgetful(Outer):
             def __init__(self):
                 self.n = 1
+        class Idle(Outer):
+            def __init__(self):
+                pass
         vela.register_type(Outer, "Demo", 1, 0)
         path = os.path.join(tempfile.mkdtemp(), "main.qml")
         open(path, "w").write("import QtQuick 2.15\\nimport Demo 1.0\\nItem { property var made: Outer { n: 3 } }\\n")
         engine = vela.Engine()
         made = engine.load(path).made
         print(made.n, made.other.n, made.other is not made)
-        try:
-            Forgetful()
-        except TypeError as e:
-            print(e)
+        for forgetful in (Forgetful, Idle):
+            try:
+                forgetful()
+            except TypeError as e:
+                print(e)
     """, ["3 0 True", "Forgetful: the object is used before its base __init__ ran; call super().__init__() first in "
-          "Forgetful.__init__"], id="each_instance_gets_its_own_object_and_a_forgotten_base_init_is_named"),
+          "Forgetful.__init__", "Idle: its __init__ did not call vela.Object.__init__; call super().__init__() first in "
+          "Idle.__init__"], id="each_instance_gets_its_own_object_and_a_forgotten_base_init_is_named"),
     pytest.param("""
         import os, tempfile, vela
         app = vela.QGuiApplication([])
