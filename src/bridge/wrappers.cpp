@@ -117,6 +117,30 @@ bool isPlainProperty(const QMetaProperty &property)
     throw py::error_already_set();
 }
 
+// AttributeError with the name as its message and a note naming the object and the names close to
+// it among its properties, children, methods and signals.
+[[noreturn]] void raiseNoAttribute(const QObject &object, std::string_view utf8)
+{
+    const py::str name(utf8.data(), utf8.size());
+    py::list names;
+    const QMetaObject *meta = object.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i)
+        names.append(py::str(meta->property(i).name()));
+    for (int i = 0; i < meta->methodCount(); ++i)
+        names.append(py::str(meta->method(i).name().constData()));
+    for (const QObject *child : object.findChildren<QObject *>())
+        if (!child->objectName().isEmpty())
+            names.append(pyFrom(child->objectName()));
+    const py::list close = py::module_::import("difflib").attr("get_close_matches")(name, names, 3);
+    std::string note = describeObject(object) + " has no property, child, method or signal of that name";
+    if (!close.empty())
+        note += "; close: " + py::str(", ").attr("join")(close).cast<std::string>();
+    const py::object error = py::handle(PyExc_AttributeError)(name);
+    error.attr("add_note")(note);
+    PyErr_SetObject(PyExc_AttributeError, error.ptr());
+    throw py::error_already_set();
+}
+
 // The attribute of the given UTF-8 name (zero-terminated): property, child, methods and slots,
 // signal, in that order. The name is a view of Python's or Qt's string, which a QByteArray would
 // copy or allocate a header for.
@@ -155,7 +179,7 @@ py::object getAttribute(QObject &self, std::string_view utf8)
     }
     if (!named.isEmpty())
         return internals::newInstance(Signal{object, named.first()});
-    raiseNoAttribute(utf8);
+    raiseNoAttribute(*object, utf8);
 }
 
 // A property that Python writes straight through the meta-object, which does what QQmlProperty's

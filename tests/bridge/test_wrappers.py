@@ -134,6 +134,23 @@ def test_failed_write_names_the_qt_class(scene, target, described):
     assert info.value.__notes__ == ["while writing property 'width' (double) of %s: got str" % described]
 
 
+@pytest.mark.parametrize("name, close", [
+    ("intValu", "intValue"),    # a property
+    ("chlid", "child"),         # a child, found by objectName
+    ("emitPng", "emitPing"),    # a method
+    ("pnig", "ping"),           # a signal
+    ("zzzz", None),
+])
+def test_a_wrong_name_is_the_message_and_a_note_tells_the_close_ones(scene, name, close):
+    root = scene("types.qml")[1]
+    with pytest.raises(AttributeError) as info:
+        getattr(root, name)
+    assert str(info.value) == name
+    (note,) = info.value.__notes__
+    assert note.startswith("QQuickItem has no property, child, method or signal of that name")
+    assert (close in note.split("; close: ")[1].split(", ")) if close else "close:" not in note
+
+
 def test_signal_handler_names_are_accepted_silently(scene):
     root = scene("types.qml")[1]
     root.onPing = 5
