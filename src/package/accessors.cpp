@@ -21,9 +21,10 @@ struct Answer {
     QVariant converted;
 };
 
-Answer ask(const PythonObject &object, const PropertySpec &property, py::handle self)
+// A value as the property's getter would answer it.
+Answer answerOf(const PythonObject &object, const PropertySpec &property, py::object value)
 {
-    Answer answer{property.getter(self), {}};
+    Answer answer{std::move(value), {}};
     withNote([&] {
         switch (property.type.kind) {
         case MemberType::Value:
@@ -39,6 +40,11 @@ Answer ask(const PythonObject &object, const PropertySpec &property, py::handle 
         }
     }, [&] { return getterNote(object, property, answer.value); });
     return answer;
+}
+
+Answer ask(const PythonObject &object, const PropertySpec &property, py::handle self)
+{
+    return answerOf(object, property, property.getter(self));
 }
 
 // Answers compare as stored values do.
@@ -76,8 +82,7 @@ void requireSetter(const PythonObject &object, const PropertySpec &property)
                                   + " has no setter");
 }
 
-} // namespace
-
+// Calls the setter; answers whether the getter's answer changed.
 bool changedBySetter(const PythonObject &object, int index, py::handle self, py::handle value)
 {
     const PropertySpec &property = object.objectClass().properties[size_t(index)];
@@ -85,6 +90,20 @@ bool changedBySetter(const PythonObject &object, int index, py::handle self, py:
     const Answer before = ask(object, property, self);
     property.setter(self, value);
     return !same(property.type, before, ask(object, property, self));
+}
+
+} // namespace
+
+bool notifyDueAfterQmlWrite(const PythonObject &object, int index, py::handle self, py::handle value)
+{
+    const PropertySpec &property = object.objectClass().properties[size_t(index)];
+    requireSetter(object, property);
+    const Answer before = ask(object, property, self);
+    property.setter(self, value);
+    const Answer after = ask(object, property, self);
+    // QML shows what it wrote until told otherwise: a setter that clamps is told about too.
+    return !same(property.type, before, after)
+           || !same(property.type, answerOf(object, property, py::reinterpret_borrow<py::object>(value)), after);
 }
 
 void writeThroughSetter(PythonObject &object, int index, py::handle self, py::handle value)

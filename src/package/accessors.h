@@ -24,8 +24,9 @@ void writeThroughSetter(PythonObject &object, int index, py::handle self, py::ha
 // order of the writes; its errors go where those of every call from the event loop go.
 void postThroughSetter(PythonObject &object, int index, py::handle self, py::handle value);
 
-// The same for a write from QML, which emits the notify signal itself: answers whether it is due.
-bool changedBySetter(const PythonObject &object, int index, py::handle self, py::handle value);
+// The same for a write from QML, which emits the notify signal itself: answers whether it is due,
+// that is whether the getter's answer changed or differs from the value written.
+bool notifyDueAfterQmlWrite(const PythonObject &object, int index, py::handle self, py::handle value);
 
 // The note of a getter's answer that does not convert to the property's type.
 std::string getterNote(const PythonObject &object, const PropertySpec &property, py::handle answer);

@@ -444,7 +444,7 @@ void PythonObject::writeFromQt(int index, const void *source)
         return;
     }
     if (property.getter) {
-        if (changedBySetterFromQt(index, source))
+        if (notifyDueAfterSetterFromQt(index, source))
             announceQmlWrite(property);
         return;
     }
@@ -511,14 +511,14 @@ void PythonObject::readGetterForQt(int index, void *target)
     });
 }
 
-bool PythonObject::changedBySetterFromQt(int index, const void *source)
+bool PythonObject::notifyDueAfterSetterFromQt(int index, const void *source)
 {
     bool changed = false;
     withInterpreter([&] {
         try {
             CallbackScope scope;
             const py::object value = fromQt(class_.properties[size_t(index)].type, const_cast<void *>(source));
-            changed = changedBySetter(*this, index, pythonSelf(), value);
+            changed = notifyDueAfterQmlWrite(*this, index, pythonSelf(), value);
         } catch (...) {
             reportSlotError(*this);
         }

@@ -84,7 +84,7 @@ private:
     void callSlot(const MethodSpec &method, void **argv);
     void emitSignal(const MethodSpec &method, void **argv);
     void readGetterForQt(int index, void *target);
-    bool changedBySetterFromQt(int index, const void *source);
+    bool notifyDueAfterSetterFromQt(int index, const void *source);
     void announceQmlWrite(const PropertySpec &property);
 
     const ObjectClass &class_;
