@@ -1,6 +1,6 @@
 // The one place that reads QML's private state: the record of an object (QQmlData and its property
 // cache), which alone tells whether a property has a binding, which a write from Python removes as
-// QML's own writes do; and the engine's JavaScript stack (javascript.cpp).
+// QML's own writes do; and the engine's JavaScript stack and exceptions (javascript.cpp).
 #pragma once
 
 #include <QtGlobal>
@@ -10,6 +10,7 @@ static_assert((QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSI
                   || (QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)),
               "bridge/qmldata.h reads the private QQmlData of Qt 5.15 and Qt 6.4");
 
+#include <QtQml/private/qjsvalue_p.h>
 #include <QtQml/private/qqmldata_p.h>
 #include <QtQml/private/qv4engine_p.h>
 #include <QtQml/private/qqmlpropertycache_p.h>

@@ -53,12 +53,10 @@ void reportSlotError(const QObject &object)
         }
         return;
     }
-    std::string message = typeName(error.value());
-    const std::string text = py::str(error.value());
-    if (!text.empty())
-        message += ": " + text;
+    const QString name = QString::fromStdString(typeName(error.value()));
+    const QString message = QString::fromStdString(py::str(error.value()));
     printWithTraceback(error);
-    engine->throwError(QString::fromStdString(message));
+    throwJavaScriptError(*engine, name, message);
 }
 
 // Assignments keep Python's meaning (members of the class, then the instance's own attributes),

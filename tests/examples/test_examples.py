@@ -127,7 +127,7 @@ def test_backend_window_calls_binds_and_writes_python():
         sys.argv = ["backend.py"]
         runpy.run_path("backend.py", run_name="__main__")
     """, timeout=120, cwd=EXAMPLES))
-    assert result.stdout.splitlines() == ["20 [5, 5, 5, 5] 4 additions | ValueError: the total may not pass 20 | 4 "
+    assert result.stdout.splitlines() == ["20 [5, 5, 5, 5] 4 additions | the total may not pass 20 | 4 "
                                           "[176, 58, 42, 255]"]  # the warning colour, set by the QML handler of the Python signal
     assert "raise ValueError" in result.stderr  # the traceback is printed
 

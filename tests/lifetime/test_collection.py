@@ -245,7 +245,7 @@ PROGRAMS = [
         vela.QObject.parent.fset(backend, engine)   # Qt keeps the object, Python lets go of it
         engine.context["backend"] = backend
         path = os.path.join(tempfile.mkdtemp(), "main.qml")
-        open(path, "w").write("import QtQuick 2.15\\nItem { function call() { try { return backend.value() } catch (e) { return e.message } } }\\n")
+        open(path, "w").write("import QtQuick 2.15\\nItem { function call() { try { return backend.value() } catch (e) { return e.name + ': ' + e.message } } }\\n")
         root = engine.load(path)
         print(root.call())
     """, ["1"], id="slot_of_an_object_whose_python_side_is_gone_raises_in_qml"),

@@ -58,8 +58,8 @@ Item {
     property int seenDouble: gauge.double
     property string seenLabel: gauge.label
     function write(name, value) { gauge[name] = value }
-    function tryRead() { try { return "read " + faulty.reading } catch (e) { return "caught " + e.message } }
-    function tryWrite(v) { try { faulty.reading = v; return "written" } catch (e) { return "caught " + e.message } }
+    function tryRead() { try { return "read " + faulty.reading } catch (e) { return "caught " + e.name + ": " + e.message } }
+    function tryWrite(v) { try { faulty.reading = v; return "written" } catch (e) { return "caught " + e.name + ": " + e.message } }
 }
 """
 

@@ -64,8 +64,8 @@ Item {
     function call(n) { return backend.twice(n) }
     function echoLength(v) { return backend.echo(v).length }
     function sum() { var s = 0; for (var i = 0; i < backend.data.length; ++i) s += backend.data[i]; return s }
-    function tryFail(name) { try { backend[name](3) } catch (e) { root.caught = e.message } }
-    function tryLeave() { try { backend.leave() } catch (e) { return "caught " + e.message } return "returned" }
+    function tryFail(name) { try { backend[name](3) } catch (e) { root.caught = e.name + ": " + e.message } }
+    function tryLeave() { try { backend.leave() } catch (e) { return "caught " + e.name + ": " + e.message } return "returned" }
 }
 """
 
@@ -163,9 +163,10 @@ def test_qml_calls_slots_and_gets_results(scene):
     assert root.echoLength(["a", "b", "c"]) == 3
 
 
+# The Error's name is the Python type, its message the Python message (shown as name: message).
 @pytest.mark.parametrize("slot, message, line", [
     ("fail", "ValueError: bad size 3", 'raise ValueError("bad size %d" % n)'),
-    ("quiet", "LookupError", "raise LookupError"),
+    ("quiet", "LookupError: ", "raise LookupError"),
 ])
 def test_exception_in_slot_becomes_a_javascript_error(scene, capfd, slot, message, line):
     backend, root = backend_in_scene(scene)
@@ -247,7 +248,7 @@ def test_wrong_value_written_from_qml_leaves_the_property(scene, capfd):
     root = scene("""
         import QtQuick 2.15
         Item { property bool done: false
-               Component.onCompleted: { try { backend.count = "x" } catch (e) { console.log("refused:", e.message) } done = true } }
+               Component.onCompleted: { try { backend.count = "x" } catch (e) { console.log("refused:", e.name + ": " + e.message) } done = true } }
     """, engine=True, backend=backend)[1]
     assert root.done and backend.count == 3
     assert "refused:" in capfd.readouterr().err

@@ -79,7 +79,7 @@ Item {
     }
     function write(value) { backend.data = value }
     // The result of a call written in JavaScript, or the message of its error
-    function attempt(call) { try { return "returned " + eval("backend." + call) } catch (e) { return e.message } }
+    function attempt(call) { try { return "returned " + eval("backend." + call) } catch (e) { return e.name + ": " + e.message } }
     // The result's JavaScript type, and the result or its fields named in a comma-separated list
     function describe(name, fields) {
         var v = backend[name]()
