@@ -203,12 +203,12 @@ QVariant text(const char *address, const ArrayModel::Column &column)
     if (column.kind == 'S')
         return QString::fromUtf8(address, int(qstrnlen(address, uint(column.itemSize))));
     const int capacity = column.itemSize / 4;
-    QVarLengthArray<uint, 64> units(capacity);
+    QVarLengthArray<char32_t, 64> units(capacity);
     std::memcpy(units.data(), address, size_t(capacity) * 4);
     int length = 0;
     while (length < capacity && units[length] != 0) {
         if (column.swapped)
-            units[length] = qbswap(units[length]);
+            units[length] = char32_t(qbswap(quint32(units[length])));
         ++length;
     }
     return QString::fromUcs4(units.data(), length);
