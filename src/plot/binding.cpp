@@ -22,6 +22,13 @@ namespace vela {
 
 namespace {
 
+// Whether an array holds real numbers: float, integer or bool.
+bool holdsReals(const py::array &array)
+{
+    const char kind = array.dtype().kind();
+    return kind && std::strchr("biuf", kind);
+}
+
 // A 1-D array of real numbers as float64, converted by numpy where it is not one already; the
 // masked samples of a masked array become NaN, the gaps they are.
 py::array_t<double> readArray(py::handle object, const std::string &where, const char *name)
@@ -30,7 +37,7 @@ py::array_t<double> readArray(py::handle object, const std::string &where, const
     const bool masked = py::isinstance(object, numpy.attr("ma").attr("MaskedArray"));
     py::array array = numpy.attr("asarray")(object);
     const py::dtype dtype = array.dtype();
-    if (!std::strchr("biuf", dtype.kind())) {
+    if (!holdsReals(array)) {
         std::string given = typeName(object);
         if (dtype.kind() != 'O' || py::isinstance<py::array>(object))
             given += " of " + std::string(py::str(py::handle(dtype)));
@@ -102,7 +109,7 @@ QColor readColor(py::handle object, const std::string &where)
         return QColor(name);
     }
     const py::array components = py::module_::import("numpy").attr("asarray")(object);
-    if (!std::strchr("biuf", components.dtype().kind()) || components.ndim() != 1 || components.size() < 3 || components.size() > 4)
+    if (!holdsReals(components) || components.ndim() != 1 || components.size() < 3 || components.size() > 4)
         throw py::type_error(where + expected + typeName(object));
     const auto c = py::array_t<double, py::array::forcecast>::ensure(components);
     for (py::ssize_t i = 0; i < c.size(); ++i)
