@@ -161,7 +161,7 @@ QVariant toVariantAuto(py::handle value)
     if (isDateTime(value))
         return QVariant(readDateTime(value));
     if (auto *holder = variantHolderOf(value))
-        return holder->value;
+        return keptForQt(holder->value);
     if (objectCrossing().isWrapper(value))
         return ValueType<QObject *>::toVariant(QMetaType::QObjectStar, value);
     return QVariant::fromValue(ObjectHolder(py::reinterpret_borrow<py::object>(value)));

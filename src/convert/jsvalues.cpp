@@ -286,6 +286,17 @@ bool lostKeptObject(const QVariant &stored)
     return anyKept(stored, [](const KeptObject &kept) { return kept.object.isNull(); });
 }
 
+QList<QObject *> keptObjects(const QVariant &stored)
+{
+    QList<QObject *> objects;
+    anyKept(stored, [&objects](const KeptObject &kept) {
+        if (kept.object)
+            objects.append(kept.object.data());
+        return false;
+    });
+    return objects;
+}
+
 int visitKept(const QVariant &stored, visitproc visit, void *arg)
 {
     const int type = stored.userType();

@@ -51,6 +51,9 @@ QVariant keptForQt(const QVariant &stored);
 bool keepsObjects(const QVariant &stored);
 bool lostKeptObject(const QVariant &stored);
 
+// The Qt objects a stored value holds that are still alive.
+QList<QObject *> keptObjects(const QVariant &stored);
+
 // Calls visit on each Python object a stored value holds, for a tp_traverse function.
 int visitKept(const QVariant &stored, visitproc visit, void *arg);
 

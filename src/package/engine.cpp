@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vela {
 
@@ -29,13 +30,22 @@ namespace {
 
 // The Python values an engine's root context was given through a Context, kept under the engine
 // for as long as it lives (so QML never uses an object whose Python side is gone) and reported to
-// the garbage collector from there.
+// the garbage collector from there. A value that holds Qt objects inside lists or dicts is kept in
+// its stored form too: QML reads it with each object as it is, and once one of them is deleted the
+// property is given again with null in its place, as QML itself does for an object property.
 class ContextValues : public QObject {
 public:
     struct Entry {
         explicit Entry(const QObject *holder, py::object value) : value(std::move(value)), held(holder, this->value) {}
+        ~Entry()
+        {
+            for (const QMetaObject::Connection &watch : watches)
+                QObject::disconnect(watch);
+        }
         Carried value;
         HeldReference held;
+        QVariant stored;
+        std::vector<QMetaObject::Connection> watches;
     };
     std::map<QString, std::unique_ptr<Entry>> entries;
 
@@ -50,6 +60,21 @@ public:
         values->setObjectName(QLatin1String(name));
         values->setParent(&engine);
         return *values;
+    }
+
+    // Follows the Qt objects of an entry's stored value.
+    void watch(const QString &name, Entry &entry)
+    {
+        for (QObject *object : keptObjects(entry.stored))
+            entry.watches.push_back(connect(object, &QObject::destroyed, this, [this, name] { giveAgain(name); }));
+    }
+
+private:
+    void giveAgain(const QString &name)
+    {
+        const auto found = entries.find(name);
+        if (auto *engine = qobject_cast<QQmlEngine *>(parent()); engine && found != entries.end())
+            engine->rootContext()->setContextProperty(name, keptForQt(found->second->stored));
     }
 };
 
@@ -72,15 +97,18 @@ void setItem(const Context &self, const QString &name, py::object value)
     const py::object kept = self.keepEngine();
     if (name.isEmpty())
         throw py::key_error("a context property needs a name");
-    const QVariant converted = objectCrossing().isWrapper(value)
-        ? QVariant::fromValue(objectCrossing().read(value))
-        : jsVariant(value);
+    // An object alone QML follows itself; in lists and dicts, it is followed here.
+    const bool alone = objectCrossing().isWrapper(value);
+    const QVariant converted = alone ? QVariant::fromValue(objectCrossing().read(value)) : jsVariant(value);
     QQmlEngine &engine = self.live();
-    auto &entries = ContextValues::of(engine).entries;
-    auto entry = std::make_unique<ContextValues::Entry>(&ContextValues::of(engine), std::move(value));
+    ContextValues &values = ContextValues::of(engine);
+    auto entry = std::make_unique<ContextValues::Entry>(&values, std::move(value));
+    if (!alone)
+        entry->stored = keptFromQt(converted);
     CallbackErrors errors;
     engine.rootContext()->setContextProperty(name, converted);
-    entries[name] = std::move(entry);
+    values.watch(name, *entry);
+    values.entries[name] = std::move(entry);
     errors.rethrow();
 }
 

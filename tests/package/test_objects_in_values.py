@@ -151,3 +151,48 @@ gc.collect()
 print(REPORT + json.dumps(gone() is None))
 """)
     assert found is True
+
+
+# Every way a vela.js value reaches QML: QML must see the objects in it, and read null in their
+# place once they are deleted wherever it reads the stored value again.
+READER = """
+import QtQuick 2.15
+Item {
+    id: root
+    property var heard: null
+    function name(v) { return v === null ? null : v === undefined ? "undefined" : v.objectName }
+    function names(v) { return [name(v[0]), v[1], name(v[2].o)] }
+    function context() { return [names(listed), name(plain[0])] }
+    function argument(v) { return names(v) }
+    function result() { return names(backend.made()) }
+    function stored() { return names(backend.data) }
+    Connections { target: backend; function onSent(v) { root.heard = root.names(v) } }
+}
+"""
+
+
+def test_objects_in_js_values_reach_qml_and_read_as_null_once_deleted():
+    found = run(f"""
+class Source(vela.Object):
+    data = vela.Property(object, None)
+    sent = vela.Signal(object)
+    @vela.Slot(result=object)
+    def made(self):
+        return vela.js([target, 1, {{"o": target}}])
+
+target = item("target")
+target.objectName = "target"
+source = Source()
+source.data = vela.js([target, 1, {{"o": target}}])
+engine, root = load({READER!r}, engine=True, backend=source, listed=vela.js([target, 1, {{"o": target}}]),
+                    plain=[target])
+source.sent(vela.js([target, 1, {{"o": target}}]))
+before = [root.context(), root.argument(vela.js([target, 1, {{"o": target}}])), root.result(), root.stored(),
+          root.heard]
+target.deleteLater()
+del target
+""" + FLUSH + """
+print(REPORT + json.dumps([before, root.context(), root.stored()]))
+""")
+    seen = ["target", 1, "target"]
+    assert found == [[[seen, "target"], seen, seen, seen, seen], [[None, 1, None], None], [None, 1, None]]
