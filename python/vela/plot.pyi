@@ -1,5 +1,5 @@
 """Plots of numpy data: the QML item PlotView (import vela.plot 1.0) and its series."""
-from typing import Any
+from typing import Any, Literal
 
 import numpy
 
@@ -11,14 +11,19 @@ _Color = str | tuple[float, ...] | list[float] | numpy.ndarray[Any, Any]
 _Array = numpy.ndarray[Any, Any] | numpy.ma.MaskedArray[Any, Any] | list[float] | tuple[float, ...] | range
 
 class PlotView(vela_.QQuickItem):
-    """The QML item PlotView. Its Qt properties xAutoRange, yAutoRange, autoRange, axes and
-    plotArea are reached as those of any QObject."""
+    """The QML item PlotView. Its Qt properties xAutoRange, yAutoRange, autoRange, axes, plotArea,
+    xAxis, yAxis, y2Axis, title, legend, legendAlignment, theme and its colours are reached as those
+    of any QObject."""
     xMin: float
     """The value at the left of the plot area (a range given high to low flips its axis); finite,
     else ValueError. Setting it turns xAutoRange off; so do xMax, yMin and yMax for their axes."""
     xMax: float
     yMin: float
     yMax: float
+    xLink: PlotView | None
+    """The PlotView whose x range this one shares, both ways."""
+    yLink: PlotView | None
+    """The PlotView whose left y range this one shares, both ways."""
     def pan(self, dx: float, dy: float) -> None:
         """Moves the picture by dx, dy pixels (right and down); ValueError when not finite."""
     def zoom(self, factor: float, center: tuple[float, float] | numpy.ndarray[Any, Any]) -> None:
@@ -44,12 +49,20 @@ class Series:
     def color(self, value: _Color) -> None: ...
     width: float
     """Line width or marker size, in pixels."""
+    name: str
+    """The name in the legend; empty: not in it."""
+    axis: Literal["left", "right"]
+    """The y axis it is drawn against."""
+    visible: bool
+    """Whether it is drawn (and followed by the ranges)."""
 
-def line(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color = "#1f77b4",
-         width: float = 1.0, max_length: int = 0) -> Series:
-    """Adds a line of y against x (or against its index) to a PlotView; the data is copied."""
-def scatter(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color = "#1f77b4",
-            width: float = 3.0, max_length: int = 0) -> Series:
+def line(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color | None = None,
+         width: float = 1.0, max_length: int = 0, name: str = "", axis: Literal["left", "right"] = "left") -> Series:
+    """Adds a line of y against x (or against its index) to a PlotView; the data is copied. Without
+    a colour, it takes the next of the plot's colours."""
+def scatter(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color | None = None,
+            width: float = 3.0, max_length: int = 0, name: str = "", axis: Literal["left", "right"] = "left") -> Series:
     """Adds a scatter of y against x (or against its index) to a PlotView; the data is copied."""
-def ticks(lo: float, hi: float, most: int = 10) -> list[float]:
-    """The round values (1, 2 or 5 × 10^k apart) a PlotView marks between lo and hi, at most about most of them."""
+def ticks(lo: float, hi: float, most: int = 10, *, scale: Literal["linear", "log"] = "linear") -> list[float]:
+    """The values a PlotView marks between lo and hi, about most of them: round ones (1, 2 or 5 × 10^k
+    apart) on a linear axis, decades and the digits between them on a log axis."""

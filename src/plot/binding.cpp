@@ -3,6 +3,7 @@
 // series, so later changes of the arrays do not reach it.
 #include "plot/plot.h"
 #include "plot/plotitem.h"
+#include "plot/logticks.h"
 #include "plot/ticks.h"
 
 #include "bridge/casters.h"
@@ -126,12 +127,23 @@ PlotItem &readPlot(py::handle object, const std::string &where)
     throw py::type_error(where + "plot must be a PlotView, got " + given);
 }
 
+Series::Axis readAxis(py::handle object, const std::string &where)
+{
+    if (PyUnicode_Check(object.ptr())) {
+        const std::string name = py::cast<std::string>(object);
+        if (name == "left")
+            return Series::Left;
+        if (name == "right")
+            return Series::Right;
+    }
+    throw py::value_error(where + "axis must be \"left\" or \"right\", got " + std::string(py::repr(object)));
+}
+
 // A series as Python holds it: the series and the item it was added to, used on that item's thread.
 class SeriesHandle {
 public:
-    SeriesHandle(PlotItem &plot, Series::Kind kind, const Data &data, QColor color, double width, std::size_t most)
-        : series_(std::make_shared<Series>(kind, std::move(color), width, most,
-                                           withLockReleased([&] { return data.appendedTo(Samples(data.indexed), most); }))),
+    SeriesHandle(PlotItem &plot, const Series::Look &look, const Data &data, std::size_t most)
+        : series_(std::make_shared<Series>(look, most, withLockReleased([&] { return data.appendedTo(Samples(data.indexed), most); }))),
           plot_(&plot), thread_(plot.thread())
     {
         plot.addSeries(series_);
@@ -183,6 +195,27 @@ public:
         requireShown();
         series_->setColor(value);
     }
+    QString name() const { return series_->snapshot().name; }
+    void setName(const QString &name)
+    {
+        requireShown();
+        series_->setName(name);
+    }
+    std::string axis() const { return series_->snapshot().axis == Series::Right ? "right" : "left"; }
+    void setAxis(py::handle axis)
+    {
+        const Series::Axis value = readAxis(axis, "Series: ");
+        requireShown();
+        series_->setAxis(value);
+        if (plot_)
+            Q_EMIT plot_->plotAreaChanged();
+    }
+    bool visible() const { return series_->snapshot().visible; }
+    void setVisible(bool visible)
+    {
+        requireShown();
+        series_->setVisible(visible);
+    }
     double width() const { return series_->snapshot().width; }
     void setWidth(py::handle width)
     {
@@ -204,17 +237,22 @@ private:
 };
 
 template <Series::Kind kind>
-SeriesHandle addSeries(py::handle plot, py::handle y, py::handle x, py::handle color, py::handle width, py::handle most)
+SeriesHandle addSeries(py::handle plot, py::handle y, py::handle x, py::handle color, py::handle width, py::handle most,
+                       const QString &name, py::handle axis)
 {
     const std::string where = kind == Series::Line ? "line(): " : "scatter(): ";
     PlotItem &item = readPlot(plot, where);
-    return SeriesHandle(item, kind, readData(y, x, where), readColor(color, where), readWidth(width, where),
-                        readMaxLength(most, where));
+    const Data data = readData(y, x, where);
+    const Series::Look look{kind, color.is_none() ? item.nextColor() : readColor(color, where), readWidth(width, where),
+                            readAxis(axis, where), name};
+    return SeriesHandle(item, look, data, readMaxLength(most, where));
 }
 
-std::vector<double> tickValues(double a, double b, int most)
+std::vector<double> tickValues(double a, double b, int most, const std::string &scale)
 {
-    return roundTicks(a, b, most).values;
+    if (scale != "linear" && scale != "log")
+        throw py::value_error("ticks(): scale must be \"linear\" or \"log\", got '" + scale + "'");
+    return (scale == "log" ? logTicks(a, b, most) : roundTicks(a, b, most)).values;
 }
 
 // Python's pan, zoom and range writes refuse what is not finite, which the item ignores from QML.
@@ -259,11 +297,15 @@ void addRange(View &view, const char *name)
 void registerPlot(py::module_ &module)
 {
     qmlRegisterType<PlotItem>("vela.plot", 1, 0, "PlotView");
+    qmlRegisterUncreatableType<PlotAxis>("vela.plot", 1, 0, "PlotAxis", QStringLiteral("a PlotView makes its own axes: xAxis, yAxis, y2Axis"));
     py::module_ plot = module.def_submodule("plot", "Plots of numpy data: the PlotView item and its series.");
     auto view = wrapperClass<PlotItem, QQuickItem>(plot, "PlotView", "The QML item PlotView (import vela.plot 1.0).");
     view.def("pan", &pan, py::arg("dx"), py::arg("dy"), "Moves the picture by dx, dy pixels (right and down).")
         .def("zoom", &zoom, py::arg("factor"), py::arg("center"),
              "Magnifies the picture by factor about center, a point of the item (>1 zooms in).");
+    // Qt's object properties are not written from Python; links are.
+    view.def_property("xLink", &PlotItem::xLink, &PlotItem::setXLink, "The PlotView whose x range this one shares, or None.")
+        .def_property("yLink", &PlotItem::yLink, &PlotItem::setYLink, "The PlotView whose left y range this one shares, or None.");
     addRange<&PlotItem::xMin, &PlotItem::setXMin>(view, "xMin");
     addRange<&PlotItem::xMax, &PlotItem::setXMax>(view, "xMax");
     addRange<&PlotItem::yMin, &PlotItem::setYMin>(view, "yMin");
@@ -277,15 +319,21 @@ void registerPlot(py::module_ &module)
         .def("__len__", &SeriesHandle::size)
         .def_property("max_length", &SeriesHandle::maxLength, &SeriesHandle::setMaxLength, "The most samples kept; 0: no limit.")
         .def_property("color", &SeriesHandle::color, &SeriesHandle::setColor)
-        .def_property("width", &SeriesHandle::width, &SeriesHandle::setWidth, "Line width or marker size, in pixels.");
+        .def_property("width", &SeriesHandle::width, &SeriesHandle::setWidth, "Line width or marker size, in pixels.")
+        .def_property("name", &SeriesHandle::name, &SeriesHandle::setName, "The name in the legend; empty: not in it.")
+        .def_property("axis", &SeriesHandle::axis, &SeriesHandle::setAxis, "The y axis it is drawn against: \"left\" or \"right\".")
+        .def_property("visible", &SeriesHandle::visible, &SeriesHandle::setVisible, "Whether it is drawn (and followed by the ranges).");
     plot.def("line", &addSeries<Series::Line>, py::arg("plot"), py::arg("y"), py::arg("x") = py::none(), py::kw_only(),
-             py::arg("color") = "#1f77b4", py::arg("width") = 1.0, py::arg("max_length") = 0,
+             py::arg("color") = py::none(), py::arg("width") = 1.0, py::arg("max_length") = 0,
+             py::arg("name") = QString(), py::arg("axis") = "left",
              "Adds a line of y against x (or against its index) to a PlotView; the data is copied.");
     plot.def("scatter", &addSeries<Series::Scatter>, py::arg("plot"), py::arg("y"), py::arg("x") = py::none(), py::kw_only(),
-             py::arg("color") = "#1f77b4", py::arg("width") = 3.0, py::arg("max_length") = 0,
+             py::arg("color") = py::none(), py::arg("width") = 3.0, py::arg("max_length") = 0,
+             py::arg("name") = QString(), py::arg("axis") = "left",
              "Adds a scatter of y against x (or against its index) to a PlotView; the data is copied.");
-    plot.def("ticks", &tickValues, py::arg("lo"), py::arg("hi"), py::arg("most") = 10,
-             "The round values (1, 2 or 5 × 10^k apart) a PlotView marks between lo and hi, at most about most of them.");
+    plot.def("ticks", &tickValues, py::arg("lo"), py::arg("hi"), py::arg("most") = 10, py::kw_only(), py::arg("scale") = "linear",
+             "The values a PlotView marks between lo and hi, about most of them: round ones (1, 2 or 5 × 10^k apart) on a "
+             "linear axis, decades and the digits between them on a log axis.");
 }
 
 } // namespace vela

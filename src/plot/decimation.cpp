@@ -39,9 +39,10 @@ public:
     void addSamples(const Samples &samples, std::size_t first, std::size_t last)
     {
         samples.visit(first, last, [&](double x, double y) {
-            if (std::isnan(x))
+            const double px = mapping_.px(x);
+            if (std::isnan(px))
                 return breakLine();
-            add(mapping_.px(x), y);
+            add(px, y);
         });
     }
 
@@ -67,10 +68,11 @@ public:
 private:
     void add(double px, double y)
     {
-        if (std::isnan(y))
+        const double py = mapping_.py(y);
+        if (std::isnan(py))
             return breakLine();
         const QPointF p(std::clamp(px, shown_.left() - offscreenLimit, shown_.left() + shown_.width() + offscreenLimit),
-                        std::clamp(mapping_.py(y), shown_.top() - offscreenLimit, shown_.top() + shown_.height() + offscreenLimit));
+                        std::clamp(py, shown_.top() - offscreenLimit, shown_.top() + shown_.height() + offscreenLimit));
         if (run_.empty() || run_.back() != p)
             run_.push_back(p);
     }
@@ -106,9 +108,9 @@ std::vector<Polyline> linePath(const Samples &samples, const Mapping &mapping, c
     path.addSamples(samples, range.before, range.first);
     std::size_t start = range.first;
     for (std::size_t k = 0; k < columns; ++k) {
-        const std::size_t end = k + 1 == columns ? range.last : samples.lowerBound(Mapping::along(lo, hi, double(k + 1) / double(columns)));
+        const std::size_t end = k + 1 == columns ? range.last : samples.lowerBound(mapping.alongX(lo, hi, double(k + 1) / double(columns)));
         if (end > start)
-            path.addColumn(samples, start, end, mapping.px(Mapping::along(lo, hi, (double(k) + 0.5) / double(columns))));
+            path.addColumn(samples, start, end, mapping.px(mapping.alongX(lo, hi, (double(k) + 0.5) / double(columns))));
         start = std::max(start, end);
     }
     path.addSamples(samples, range.last, range.after);

@@ -18,19 +18,33 @@ inline double halfSpan(double a, double b)
     return b * 0.5 - a * 0.5;
 }
 
+// The ranges are in axis coordinates: the values, or their logarithms on a log axis, where a
+// value at or below zero maps to NaN, a gap.
 struct Mapping {
     double xMin, xMax, yMin, yMax;
     QRectF area;
+    bool xLog = false, yLog = false;
+
+    bool operator==(const Mapping &o) const
+    {
+        return xMin == o.xMin && xMax == o.xMax && yMin == o.yMin && yMax == o.yMax && area == o.area && xLog == o.xLog
+               && yLog == o.yLog;
+    }
 
     bool valid() const
     {
         return std::isfinite(halfSpan(xMin, xMax)) && std::isfinite(halfSpan(yMin, yMax)) && xMin != xMax && yMin != yMax
                && area.width() >= 1 && area.height() >= 1;
     }
-    double px(double x) const { return area.left() + halfSpan(xMin, x) / halfSpan(xMin, xMax) * area.width(); }
-    double py(double y) const { return area.bottom() - halfSpan(yMin, y) / halfSpan(yMin, yMax) * area.height(); }
-    double dataX(double px) const { return along(xMin, xMax, (px - area.left()) / area.width()); }
-    double dataY(double py) const { return along(yMin, yMax, (area.bottom() - py) / area.height()); }
+    double px(double x) const { return area.left() + halfSpan(xMin, axis(x, xLog)) / halfSpan(xMin, xMax) * area.width(); }
+    double py(double y) const { return area.bottom() - halfSpan(yMin, axis(y, yLog)) / halfSpan(yMin, yMax) * area.height(); }
+    double dataX(double px) const { return value(along(xMin, xMax, (px - area.left()) / area.width()), xLog); }
+    double dataY(double py) const { return value(along(yMin, yMax, (area.bottom() - py) / area.height()), yLog); }
+    // The x value a fraction of the way from the value a to b, as the x axis runs between them.
+    double alongX(double a, double b, double fraction) const
+    {
+        return value(along(axis(a, xLog), axis(b, xLog), fraction), xLog);
+    }
 
     // The value a fraction of the way from a to b.
     static double along(double a, double b, double fraction)
@@ -38,6 +52,8 @@ struct Mapping {
         const double step = halfSpan(a, b) * fraction;
         return a + step + step;
     }
+    static double axis(double v, bool log) { return !log ? v : v > 0 ? std::log10(v) : NAN; }
+    static double value(double coordinate, bool log) { return log ? std::pow(10.0, coordinate) : coordinate; }
 };
 
 // The narrowest range about a and b an axis of `pixels` pixels shows: below it, neighbouring pixels

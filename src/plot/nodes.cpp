@@ -2,6 +2,7 @@
 
 #include <QSGFlatColorMaterial>
 #include <QSGTextureMaterial>
+#include <QSGVertexColorMaterial>
 
 namespace vela {
 
@@ -33,6 +34,11 @@ QSGGeometryNode *addTextured(QSGNode *parent, QSGTexture *texture)
     material->setFiltering(QSGTexture::Nearest);
     material->setFlag(QSGMaterial::Blending);
     return addTriangles(parent, QSGGeometry::defaultAttributes_TexturedPoint2D(), std::move(material));
+}
+
+QSGGeometryNode *addColored(QSGNode *parent)
+{
+    return addTriangles(parent, QSGGeometry::defaultAttributes_ColoredPoint2D(), std::make_unique<QSGVertexColorMaterial>());
 }
 
 void setColor(QSGGeometryNode *node, const QColor &color)

@@ -20,6 +20,8 @@ QSGGeometryNode *addTriangles(QSGNode *parent, const QSGGeometry::AttributeSet &
 QSGGeometryNode *addFlat(QSGNode *parent, const QColor &color);
 // Textured triangles, with the texture's alpha.
 QSGGeometryNode *addTextured(QSGNode *parent, QSGTexture *texture);
+// Triangles whose vertices carry their colours.
+QSGGeometryNode *addColored(QSGNode *parent);
 
 void setColor(QSGGeometryNode *node, const QColor &color);
 

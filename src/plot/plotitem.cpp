@@ -2,6 +2,7 @@
 
 #include "plot/plotnode.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickWindow>
 #include <QWheelEvent>
@@ -15,28 +16,67 @@ namespace vela {
 
 namespace {
 
-// Room for the labels left of and below the area, and for the frame around it.
-constexpr double leftMargin = 64, bottomMargin = 24, topMargin = 10, rightMargin = 16;
+// Room for the labels left of and below the area (and right of it for the right axis), for the
+// frame around it, and for each title.
+constexpr double leftMargin = 64, bottomMargin = 24, topMargin = 10, rightMargin = 16, rightAxisMargin = 64;
+constexpr double titleRoom = 6;
 // About one tick per this many pixels.
 constexpr double tickSpacing = 60;
 // The least room between two labels of the x axis.
 constexpr double labelSpacing = 12;
-const QColor labelColor(60, 60, 60);
+// The legend's distance from the area's edges, its padding, and the room of a colour swatch.
+constexpr double legendInset = 8, legendPadding = 6, swatchRoom = 24;
+
+QFont titleFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    return font;
+}
 
 } // namespace
 
-PlotItem::PlotItem(QQuickItem *parent) : QQuickItem(parent), glyphs_(labelColor)
+PlotItem::PlotItem(QQuickItem *parent)
+    : QQuickItem(parent), xAxis_(new PlotAxis(this)), yAxis_(new PlotAxis(this)), y2Axis_(new PlotAxis(this)),
+      palette_(*Palette::theme(theme_)), glyphs_(QGuiApplication::font(), palette_.text), titleGlyphs_(titleFont(), palette_.text)
 {
     setFlag(ItemHasContents);
     setAcceptedMouseButtons(Qt::LeftButton);
     connect(this, &QQuickItem::widthChanged, this, &PlotItem::plotAreaChanged);
     connect(this, &QQuickItem::heightChanged, this, &PlotItem::plotAreaChanged);
+    for (PlotAxis *axis : {xAxis_, yAxis_, y2Axis_}) {
+        connect(axis, &PlotAxis::rangeChanged, this, &PlotItem::rangeChanged);
+        connect(axis, &PlotAxis::rangeChanged, this, &QQuickItem::update);
+        connect(axis, &PlotAxis::autoRangeChanged, this, &PlotItem::autoRangeChanged);
+        connect(axis, &PlotAxis::autoRangeChanged, this, &PlotItem::refresh);
+        // A scale or a title changes the ranges the data asks for and the room of the labels.
+        connect(axis, &PlotAxis::changed, this, &PlotItem::plotAreaChanged);
+        connect(axis, &PlotAxis::changed, this, &PlotItem::refresh);
+    }
 }
 
 PlotItem::~PlotItem()
 {
     for (const auto &series : series_)
         series->detach();
+}
+
+void PlotItem::setXAutoRange(bool on)
+{
+    xAxis_->setAutoRange(on);
+}
+
+void PlotItem::setYAutoRange(bool on)
+{
+    yAxis_->setAutoRange(on);
+    y2Axis_->setAutoRange(on);
+}
+
+void PlotItem::setAutoRange(bool on)
+{
+    setXAutoRange(on);
+    setYAutoRange(on);
 }
 
 void PlotItem::setAxes(bool on)
@@ -49,123 +89,230 @@ void PlotItem::setAxes(bool on)
     update();
 }
 
-QRectF PlotItem::plotArea() const
+void PlotItem::setTitle(const QString &title)
 {
-    const QMarginsF margins = axes_ ? QMarginsF(leftMargin, topMargin, rightMargin, bottomMargin) : QMarginsF();
-    // Whole pixels, so that a pixel column is a column of the decimation.
-    const double w = std::floor(width() - margins.left() - margins.right()), h = std::floor(height() - margins.top() - margins.bottom());
-    return {margins.left(), margins.top(), std::max(0.0, w), std::max(0.0, h)};
+    if (title == title_)
+        return;
+    title_ = title;
+    Q_EMIT titleChanged();
+    Q_EMIT plotAreaChanged();
+    refresh();
 }
 
-void PlotItem::setRangeMember(double Range::*member, double value)
+void PlotItem::setLegend(bool on)
 {
-    if (!std::isfinite(value))
-        return;
-    Range range = range_;
-    range.*member = value;
-    const bool x = member == &Range::xMin || member == &Range::xMax;
-    setAutoRanges(xAuto_ && !x, yAuto_ && x);
-    setRange(range);
+    if (on != legend_) {
+        legend_ = on;
+        Q_EMIT lookChanged();
+        update();
+    }
 }
 
-void PlotItem::setRange(const Range &range)
+void PlotItem::setLegendAlignment(Qt::Alignment alignment)
 {
-    if (range == range_)
+    if (alignment != legendAlignment_) {
+        legendAlignment_ = alignment;
+        Q_EMIT lookChanged();
+        update();
+    }
+}
+
+void PlotItem::setTheme(const QString &name)
+{
+    const std::optional<Palette> palette = Palette::theme(name);
+    if (!palette || (name == theme_ && *palette == palette_))
         return;
-    range_ = range;
-    Q_EMIT rangeChanged();
+    theme_ = name;
+    palette_ = *palette;
+    glyphs_.setColor(palette_.text);
+    titleGlyphs_.setColor(palette_.text);
+    Q_EMIT lookChanged();
     update();
 }
 
-void PlotItem::setAutoRanges(bool x, bool y)
+void PlotItem::setPaletteMember(QColor Palette::*member, const QColor &color)
 {
-    if (x == xAuto_ && y == yAuto_)
+    if (palette_.*member == color)
         return;
-    const bool more = (x && !xAuto_) || (y && !yAuto_);
-    xAuto_ = x;
-    yAuto_ = y;
-    Q_EMIT autoRangeChanged();
-    if (more)
-        refresh();
+    palette_.*member = color;
+    glyphs_.setColor(palette_.text);
+    titleGlyphs_.setColor(palette_.text);
+    Q_EMIT lookChanged();
+    update();
 }
 
-PlotItem::Range PlotItem::dataRange() const
+void PlotItem::setXLink(PlotItem *other)
 {
-    double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
-    for (const auto &series : series_) {
-        const std::optional<Bounds> &b = series->snapshot().samples->bounds();
-        if (!b)
-            continue;
-        left = std::min(left, b->xMin);
-        right = std::max(right, b->xMax);
-        bottom = std::min(bottom, b->yMin);
-        top = std::max(top, b->yMax);
+    setLink(xLink_, other, &PlotItem::xAxis, xLinks_);
+}
+
+void PlotItem::setYLink(PlotItem *other)
+{
+    setLink(yLink_, other, &PlotItem::yAxis, yLinks_);
+}
+
+void PlotItem::setLink(QPointer<PlotItem> &link, PlotItem *other, PlotAxis *(PlotItem::*axis)() const,
+                       std::vector<QMetaObject::Connection> &connections)
+{
+    if (other == this)
+        other = nullptr;
+    if (link == other)
+        return;
+    for (const QMetaObject::Connection &connection : connections)
+        disconnect(connection);
+    connections.clear();
+    link = other;
+    if (other) {
+        PlotAxis *mine = (this->*axis)(), *theirs = (other->*axis)();
+        // Each takes the other's range as it changes; taking an equal one changes nothing, which
+        // ends the exchange.
+        connections.push_back(connect(theirs, &PlotAxis::rangeChanged, mine, [mine, theirs] { mine->share(*theirs); }));
+        connections.push_back(connect(mine, &PlotAxis::rangeChanged, theirs, [mine, theirs] { theirs->share(*mine); }));
+        mine->share(*theirs);
     }
-    Range range = range_;
-    if (left > right)
-        return range;
-    // A margin above and below, so that the extremes show inside the frame; a flat line gets a
-    // range around it. Margins are taken of halves, which cannot overflow, and the ends stay
-    // finite and resolvable.
+    Q_EMIT linkChanged();
+}
+
+bool PlotItem::rightAxisShown() const
+{
+    return std::any_of(series_.begin(), series_.end(), [](const auto &series) { return series->snapshot().axis == Series::Right; });
+}
+
+QMarginsF PlotItem::margins() const
+{
+    if (!axes_)
+        return {};
+    const double text = glyphs_.height() + titleRoom;
+    return {leftMargin + (yAxis_->title().isEmpty() ? 0 : text),
+            topMargin + (title_.isEmpty() ? 0 : titleGlyphs_.height() + titleRoom),
+            rightAxisShown() ? rightAxisMargin + (y2Axis_->title().isEmpty() ? 0 : text) : rightMargin,
+            bottomMargin + (xAxis_->title().isEmpty() ? 0 : text)};
+}
+
+QRectF PlotItem::plotArea() const
+{
+    const QMarginsF m = margins();
+    // Whole pixels, so that a pixel column is a column of the decimation.
+    const double w = std::floor(width() - m.left() - m.right()), h = std::floor(height() - m.top() - m.bottom());
+    return {m.left(), m.top(), std::max(0.0, w), std::max(0.0, h)};
+}
+
+Mapping PlotItem::mapping(const QRectF &area, const PlotAxis &y) const
+{
+    const auto [xMin, xMax] = xAxis_->axisRange();
+    const auto [yMin, yMax] = y.axisRange();
+    return {xMin, xMax, yMin, yMax, area, xAxis_->scale() == PlotAxis::Log, y.scale() == PlotAxis::Log};
+}
+
+void PlotItem::followData()
+{
+    std::optional<Bounds> x, left, right;
+    const auto add = [](std::optional<Bounds> &to, const Bounds &b) { to ? to->add(b) : void(to = b); };
+    for (const auto &series : series_) {
+        const Series::Snapshot s = series->snapshot();
+        if (!s.visible || !s.samples->bounds())
+            continue;
+        add(x, *s.samples->bounds());
+        add(s.axis == Series::Right ? right : left, *s.samples->bounds());
+    }
     const QRectF area = plotArea();
-    const double pad = top > bottom ? halfSpan(bottom, top) * 0.1 : std::max(1.0, std::abs(top) * 0.1);
-    const double widen = right > left ? 0 : std::max(1.0, std::abs(left) * 0.1);
-    if (xAuto_)
-        std::tie(range.xMin, range.xMax) = resolvable(left - widen, right + widen, left, area.width());
-    if (yAuto_)
-        std::tie(range.yMin, range.yMax) = resolvable(bottom - pad, top + pad, bottom, area.height());
-    return range;
+    // A margin above and below the data, so that the extremes show inside the frame; a flat line
+    // gets a range around it. Margins are taken of halves, which cannot overflow, and the ends
+    // stay finite and resolvable. A log axis starts at the least positive value.
+    const auto follow = [](PlotAxis &axis, double lo, double least, double hi, double padding, double pixels) {
+        if (!axis.autoRange())
+            return;
+        const double a = axis.toAxis(axis.scale() == PlotAxis::Log ? least : lo), b = axis.toAxis(hi);
+        if (!std::isfinite(a) || !std::isfinite(b))
+            return;
+        const double pad = b > a ? halfSpan(a, b) * padding : std::max(1.0, std::abs(a) * 0.1);
+        const auto [from, to] = resolvable(a - pad, b + pad, a, pixels);
+        axis.setAxisRange(from, to);
+    };
+    if (x)
+        follow(*xAxis_, x->xMin, x->xLeast, x->xMax, 0, area.width());
+    if (left)
+        follow(*yAxis_, left->yMin, left->yLeast, left->yMax, 0.1, area.height());
+    if (right)
+        follow(*y2Axis_, right->yMin, right->yLeast, right->yMax, 0.1, area.height());
 }
 
 void PlotItem::refresh()
 {
-    if (xAuto_ || yAuto_)
-        setRange(dataRange());
+    followData();
     update();
 }
 
+int PlotItem::axesAt(QPointF at) const
+{
+    const QRectF area = plotArea();
+    if (!axes_ || area.contains(at))
+        return All;
+    if (at.y() > area.bottom() && at.x() >= area.left() && at.x() <= area.right())
+        return X;
+    if (at.x() < area.left() && at.y() <= area.bottom())
+        return Y;
+    if (at.x() > area.right() && at.y() <= area.bottom())
+        return Y2;
+    return All;
+}
+
 void PlotItem::pan(double dx, double dy)
+{
+    panAxes(dx, dy, All);
+}
+
+void PlotItem::panAxes(double dx, double dy, int axes)
 {
     const QRectF area = plotArea();
     if (area.isEmpty() || !std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0))
         return;
     // The ends move by the same amount, kept within the doubles, so that the span stays.
-    const auto shifted = [](double a, double b, double by) {
+    const auto shift = [](PlotAxis &axis, double pixels, double length) {
+        const auto [a, b] = axis.axisRange();
+        double by = -2 * halfSpan(a, b) * (pixels / length);
         by = std::clamp(by, -DBL_MAX - std::min(a, b), DBL_MAX - std::max(a, b));
-        return std::pair(a + by, b + by);
+        axis.setAutoRange(false);
+        axis.setAxisRange(a + by, b + by);
     };
-    Range range = range_;
-    const Mapping m{range.xMin, range.xMax, range.yMin, range.yMax, area};
-    if (dx != 0)
-        std::tie(range.xMin, range.xMax) = shifted(range.xMin, range.xMax, m.xMin - m.dataX(area.left() + dx));
+    if (dx != 0 && (axes & X))
+        shift(*xAxis_, dx, area.width());
     if (dy != 0)
-        std::tie(range.yMin, range.yMax) = shifted(range.yMin, range.yMax, m.yMin - m.dataY(area.bottom() + dy));
-    setAutoRanges(xAuto_ && dx == 0, yAuto_ && dy == 0);
-    setRange(range);
+        for (auto [axis, which] : {std::pair(yAxis_, Y), std::pair(y2Axis_, Y2)})
+            if (axes & which)
+                shift(*axis, -dy, area.height());
 }
 
 void PlotItem::zoom(double factor, QPointF center)
 {
+    zoomAxes(factor, center, All);
+}
+
+void PlotItem::zoomAxes(double factor, QPointF center, int axes)
+{
     const QRectF area = plotArea();
     if (area.isEmpty() || !(factor > 0) || !std::isfinite(factor) || !std::isfinite(center.x()) || !std::isfinite(center.y()))
         return;
-    const Mapping m{range_.xMin, range_.xMax, range_.yMin, range_.yMax, area};
-    const double cx = m.dataX(center.x()), cy = m.dataY(center.y());
     // Each end keeps its distance to the centre over factor; the centre stays where it is.
-    const auto scaled = [factor](double a, double b, double c, double pixels) {
-        return resolvable(c - (c - a) / factor, c + (b - c) / factor, c, pixels);
+    const auto scale = [factor](PlotAxis &axis, double fraction, double pixels) {
+        const auto [a, b] = axis.axisRange();
+        const double c = Mapping::along(a, b, fraction);
+        const auto [from, to] = resolvable(c - (c - a) / factor, c + (b - c) / factor, c, pixels);
+        axis.setAutoRange(false);
+        axis.setAxisRange(from, to);
     };
-    Range range;
-    std::tie(range.xMin, range.xMax) = scaled(range_.xMin, range_.xMax, cx, area.width());
-    std::tie(range.yMin, range.yMax) = scaled(range_.yMin, range_.yMax, cy, area.height());
-    setAutoRanges(false, false);
-    setRange(range);
+    if (axes & X)
+        scale(*xAxis_, (center.x() - area.left()) / area.width(), area.width());
+    for (auto [axis, which] : {std::pair(yAxis_, Y), std::pair(y2Axis_, Y2)})
+        if (axes & which)
+            scale(*axis, (area.bottom() - center.y()) / area.height(), area.height());
 }
 
 void PlotItem::addSeries(std::shared_ptr<Series> series)
 {
     series->attach(this);
     series_.push_back(std::move(series));
+    Q_EMIT plotAreaChanged();
     refresh();
 }
 
@@ -173,22 +320,95 @@ void PlotItem::removeSeries(const std::shared_ptr<Series> &series)
 {
     series->detach();
     series_.erase(std::remove(series_.begin(), series_.end(), series), series_.end());
+    Q_EMIT plotAreaChanged();
     refresh();
 }
 
-Ticks PlotItem::xTicks(double a, double b, double pixels) const
+Ticks PlotItem::xTicks(const Mapping &m, const QRect &shown)
 {
+    const double a = m.dataX(shown.left()), b = m.dataX(shown.left() + shown.width()), pixels = shown.width();
     // Fewer ticks while their labels would touch, as long ones do where many digits are needed.
     for (int most = std::max(1, int(pixels / tickSpacing));; --most) {
-        Ticks ticks = roundTicks(a, b, most);
+        Ticks ticks = xAxis_->ticks(a, b, most);
         if (most == 1 || ticks.values.size() < 2)
             return ticks;
-        double widest = 0;
-        for (double value : ticks.values)
-            widest = std::max(widest, glyphs_.width(tickLabel(value, ticks.step)));
-        const double apart = ticks.step / std::abs(halfSpan(a, b)) * 0.5 * pixels;
-        if (widest + labelSpacing <= apart)
+        // Labels may be left out (between the decades of a log axis): the labelled ticks count.
+        double widest = 0, closest = INFINITY, previous = NAN;
+        for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+            if (ticks.labels[i].isEmpty())
+                continue;
+            widest = std::max(widest, glyphs_.width(ticks.labels[i]));
+            const double px = m.px(ticks.values[i]);
+            closest = std::min(closest, std::abs(px - previous));
+            previous = px;
+        }
+        if (widest + labelSpacing <= closest)
             return ticks;
+    }
+}
+
+PlotItem::Legend PlotItem::legendLayout()
+{
+    Legend legend;
+    if (!legend_)
+        return legend;
+    const double row = glyphs_.height() + 2;
+    double widest = 0;
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        const QString name = series_[i]->snapshot().name;
+        if (name.isEmpty())
+            continue;
+        widest = std::max(widest, glyphs_.width(name));
+        legend.entries.push_back({QRectF(0, double(legend.entries.size()) * row, swatchRoom + glyphs_.width(name), row), i});
+    }
+    if (legend.entries.empty())
+        return legend;
+    const QRectF area = plotArea();
+    const QSizeF size(swatchRoom + widest + 2 * legendPadding, double(legend.entries.size()) * row + 2 * legendPadding);
+    const double left = legendAlignment_ & Qt::AlignLeft    ? area.left() + legendInset
+                        : legendAlignment_ & Qt::AlignHCenter ? area.center().x() - size.width() / 2
+                                                              : area.right() - legendInset - size.width();
+    const double top = legendAlignment_ & Qt::AlignBottom   ? area.bottom() - legendInset - size.height()
+                       : legendAlignment_ & Qt::AlignVCenter ? area.center().y() - size.height() / 2
+                                                             : area.top() + legendInset;
+    legend.box = QRectF(QPointF(std::round(left), std::round(top)), size);
+    for (LegendEntry &entry : legend.entries)
+        entry.box.translate(legend.box.topLeft() + QPointF(legendPadding, legendPadding));
+    return legend;
+}
+
+void PlotItem::fillFrame(PlotFrame &frame)
+{
+    const QRectF area = plotArea();
+    // Only the part of the area inside the window is drawn, so that a frame's work and memory
+    // follow the window however large the item is.
+    const QRectF inWindow = mapRectFromScene(QRectF(QPointF(0, 0), QSizeF(window()->size())));
+    const QRect shown = area.intersected(inWindow).toAlignedRect().intersected(area.toRect());
+    const QPoint origin = shown.topLeft();
+    frame.origin = origin;
+    frame.bounds = QRectF(0, 0, width(), height()).intersected(inWindow).translated(-origin);
+    frame.mapping = mapping(area.translated(-origin), *yAxis_);
+    frame.rightMapping = mapping(area.translated(-origin), *y2Axis_);
+    frame.shown = shown.translated(-origin);
+    frame.axes = axes_;
+    frame.rightAxis = rightAxisShown();
+    frame.palette = palette_;
+    frame.title = title_;
+    const QRect &s = frame.shown;
+    const int rows = std::max(1, int(s.height() / tickSpacing));
+    const auto yTicks = [&](const PlotAxis &axis, const Mapping &m) {
+        return AxisFrame{axis.ticks(m.dataY(s.top() + s.height()), m.dataY(s.top()), rows), axis.title()};
+    };
+    frame.x = {xTicks(frame.mapping, s), xAxis_->title()};
+    frame.y = yTicks(*yAxis_, frame.mapping);
+    frame.y2 = yTicks(*y2Axis_, frame.rightMapping);
+    for (const auto &series : series_)
+        frame.series.push_back(series->snapshot());
+    const Legend legend = legendLayout();
+    frame.legend.box = legend.box.translated(-origin);
+    for (const LegendEntry &entry : legend.entries) {
+        const Series::Snapshot &s = frame.series[entry.series];
+        frame.legend.entries.push_back({entry.box.translated(-origin), s.name, s.kind, s.color, s.visible});
     }
 }
 
@@ -197,36 +417,47 @@ QSGNode *PlotItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     // Qt runs this with the GUI thread blocked: the frame is read here, drawn from there on.
     auto *node = static_cast<PlotNode *>(old);
     if (!node)
-        node = new PlotNode(window(), glyphs_);
-    const QRectF area = plotArea();
-    // Only the part of the area inside the window is drawn, so that a frame's work and memory
-    // follow the window however large the item is.
-    const QRectF inWindow = mapRectFromScene(QRectF(QPointF(0, 0), QSizeF(window()->size())));
-    const QRect shown = area.intersected(inWindow).toAlignedRect().intersected(area.toRect());
-    const QPoint origin = shown.topLeft();
-    PlotFrame frame{origin, {range_.xMin, range_.xMax, range_.yMin, range_.yMax, area.translated(-origin)}, shown.translated(-origin),
-                    axes_, {}, {}, {}};
-    const Mapping &m = frame.mapping;
-    const QRect &s = frame.shown;
-    frame.xTicks = xTicks(m.dataX(s.left()), m.dataX(s.left() + s.width()), s.width());
-    frame.yTicks = roundTicks(m.dataY(s.top() + s.height()), m.dataY(s.top()), std::max(1, int(s.height() / tickSpacing)));
-    for (const auto &series : series_)
-        frame.series.push_back(series->snapshot());
+        node = new PlotNode(window(), glyphs_, titleGlyphs_);
+    PlotFrame frame;
+    fillFrame(frame);
     node->update(frame);
     return node;
 }
 
 void PlotItem::mousePressEvent(QMouseEvent *event)
 {
-    dragFrom_ = event->pos();
     event->accept();
+    dragFrom_ = event->pos();
+    dragAxes_ = axesAt(dragFrom_);
+    // A click on a legend entry hides or shows its series, and drags nothing.
+    for (const LegendEntry &entry : legendLayout().entries) {
+        if (entry.box.contains(dragFrom_)) {
+            const std::shared_ptr<Series> &series = series_[entry.series];
+            series->setVisible(!series->snapshot().visible);
+            dragAxes_ = 0;
+            return;
+        }
+    }
 }
 
 void PlotItem::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF to = event->pos();
-    pan(to.x() - dragFrom_.x(), to.y() - dragFrom_.y());
+    panAxes(to.x() - dragFrom_.x(), to.y() - dragFrom_.y(), dragAxes_);
     dragFrom_ = to;
+}
+
+void PlotItem::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Back to following the data: the axes under the pointer, or all.
+    event->accept();
+    const int axes = axesAt(event->pos());
+    if (axes & X)
+        xAxis_->setAutoRange(true);
+    if (axes & Y)
+        yAxis_->setAutoRange(true);
+    if (axes & Y2)
+        y2Axis_->setAutoRange(true);
 }
 
 void PlotItem::wheelEvent(QWheelEvent *event)
@@ -237,7 +468,7 @@ void PlotItem::wheelEvent(QWheelEvent *event)
     if (notches == 0)
         return event->ignore();
     // One notch of a wheel (120) zooms by a quarter.
-    zoom(std::pow(1.25, notches / 120.0), event->position());
+    zoomAxes(std::pow(1.25, notches / 120.0), event->position(), axesAt(event->position()));
 }
 
 } // namespace vela

@@ -1,11 +1,15 @@
-// PlotView: line and scatter series of numpy data drawn through the scene graph, over axes with
-// ticks and a grid; dragging pans and the wheel zooms.
+// PlotView: line and scatter series of numpy data drawn through the scene graph, over an x axis
+// and a left and a right y axis with ticks, titles and a grid, with a title and a legend; dragging
+// pans and the wheel zooms, all axes or, over an axis' labels, that axis alone.
 #pragma once
 
+#include "plot/axis.h"
 #include "plot/glyphs.h"
+#include "plot/mapping.h"
+#include "plot/palette.h"
 #include "plot/series.h"
-#include "plot/ticks.h"
 
+#include <QPointer>
 #include <QQuickItem>
 
 #include <memory>
@@ -13,45 +17,87 @@
 
 namespace vela {
 
+struct PlotFrame;
+
 class PlotItem : public QQuickItem {
     Q_OBJECT
-    // The visible ranges: xMin at the left, yMin at the bottom; a range given high to low flips its
-    // axis. Always finite: a value that is not is ignored. Setting an axis' range turns its
-    // automatic range off.
+    // The visible ranges of the x axis and the left y axis, as xAxis.min … yAxis.max.
     Q_PROPERTY(double xMin READ xMin WRITE setXMin NOTIFY rangeChanged)
     Q_PROPERTY(double xMax READ xMax WRITE setXMax NOTIFY rangeChanged)
     Q_PROPERTY(double yMin READ yMin WRITE setYMin NOTIFY rangeChanged)
     Q_PROPERTY(double yMax READ yMax WRITE setYMax NOTIFY rangeChanged)
-    // An axis' range follows the data of all series (on by default, until the axis' range is set,
-    // panned or zoomed); autoRange is both axes'.
+    // Whether the x axis, the y axes, or all axes follow the data.
     Q_PROPERTY(bool xAutoRange READ xAutoRange WRITE setXAutoRange NOTIFY autoRangeChanged)
     Q_PROPERTY(bool yAutoRange READ yAutoRange WRITE setYAutoRange NOTIFY autoRangeChanged)
     Q_PROPERTY(bool autoRange READ autoRange WRITE setAutoRange NOTIFY autoRangeChanged)
-    // The frame, grid, ticks and labels; without them the plot area is the whole item.
+    Q_PROPERTY(vela::PlotAxis *xAxis READ xAxis CONSTANT)
+    Q_PROPERTY(vela::PlotAxis *yAxis READ yAxis CONSTANT)
+    // The right y axis, shown while a series is drawn against it.
+    Q_PROPERTY(vela::PlotAxis *y2Axis READ y2Axis CONSTANT)
+    // The frame, grid, ticks, labels and titles; without them the plot area is the whole item.
     Q_PROPERTY(bool axes READ axes WRITE setAxes NOTIFY axesChanged)
     // Where the data is drawn, in the item's coordinates: the item less the axes' margins.
     Q_PROPERTY(QRectF plotArea READ plotArea NOTIFY plotAreaChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    // The names and colours of the named series, in a corner of the plot area; clicking an entry
+    // hides or shows its series.
+    Q_PROPERTY(bool legend READ legend WRITE setLegend NOTIFY lookChanged)
+    Q_PROPERTY(Qt::Alignment legendAlignment READ legendAlignment WRITE setLegendAlignment NOTIFY lookChanged)
+    // "light" or "dark": sets the four colours below; another name is ignored.
+    Q_PROPERTY(QString theme READ theme WRITE setTheme NOTIFY lookChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor gridColor READ gridColor WRITE setGridColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor frameColor READ frameColor WRITE setFrameColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY lookChanged)
+    // Another PlotView whose x (or left y) range this one shares, both ways: a pan or zoom of
+    // either shows in both. Stacked plots linked to one share their x axis like the channels of
+    // an oscilloscope.
+    Q_PROPERTY(vela::PlotItem *xLink READ xLink WRITE setXLink NOTIFY linkChanged)
+    Q_PROPERTY(vela::PlotItem *yLink READ yLink WRITE setYLink NOTIFY linkChanged)
 public:
     explicit PlotItem(QQuickItem *parent = nullptr);
     ~PlotItem() override;
 
-    double xMin() const { return range_.xMin; }
-    double xMax() const { return range_.xMax; }
-    double yMin() const { return range_.yMin; }
-    double yMax() const { return range_.yMax; }
-    void setXMin(double value) { setRangeMember(&Range::xMin, value); }
-    void setXMax(double value) { setRangeMember(&Range::xMax, value); }
-    void setYMin(double value) { setRangeMember(&Range::yMin, value); }
-    void setYMax(double value) { setRangeMember(&Range::yMax, value); }
-    bool xAutoRange() const { return xAuto_; }
-    bool yAutoRange() const { return yAuto_; }
-    bool autoRange() const { return xAuto_ && yAuto_; }
-    void setXAutoRange(bool on) { setAutoRanges(on, yAuto_); }
-    void setYAutoRange(bool on) { setAutoRanges(xAuto_, on); }
-    void setAutoRange(bool on) { setAutoRanges(on, on); }
+    double xMin() const { return xAxis_->min(); }
+    double xMax() const { return xAxis_->max(); }
+    double yMin() const { return yAxis_->min(); }
+    double yMax() const { return yAxis_->max(); }
+    void setXMin(double value) { xAxis_->setMin(value); }
+    void setXMax(double value) { xAxis_->setMax(value); }
+    void setYMin(double value) { yAxis_->setMin(value); }
+    void setYMax(double value) { yAxis_->setMax(value); }
+    bool xAutoRange() const { return xAxis_->autoRange(); }
+    bool yAutoRange() const { return yAxis_->autoRange() && y2Axis_->autoRange(); }
+    bool autoRange() const { return xAutoRange() && yAutoRange(); }
+    void setXAutoRange(bool on);
+    void setYAutoRange(bool on);
+    void setAutoRange(bool on);
+    PlotAxis *xAxis() const { return xAxis_; }
+    PlotAxis *yAxis() const { return yAxis_; }
+    PlotAxis *y2Axis() const { return y2Axis_; }
     bool axes() const { return axes_; }
     void setAxes(bool on);
     QRectF plotArea() const;
+    QString title() const { return title_; }
+    void setTitle(const QString &title);
+    bool legend() const { return legend_; }
+    void setLegend(bool on);
+    Qt::Alignment legendAlignment() const { return legendAlignment_; }
+    void setLegendAlignment(Qt::Alignment alignment);
+    QString theme() const { return theme_; }
+    void setTheme(const QString &name);
+    QColor backgroundColor() const { return palette_.background; }
+    QColor gridColor() const { return palette_.grid; }
+    QColor frameColor() const { return palette_.frame; }
+    QColor textColor() const { return palette_.text; }
+    void setBackgroundColor(const QColor &color) { setPaletteMember(&Palette::background, color); }
+    void setGridColor(const QColor &color) { setPaletteMember(&Palette::grid, color); }
+    void setFrameColor(const QColor &color) { setPaletteMember(&Palette::frame, color); }
+    void setTextColor(const QColor &color) { setPaletteMember(&Palette::text, color); }
+    PlotItem *xLink() const { return xLink_.data(); }
+    PlotItem *yLink() const { return yLink_.data(); }
+    void setXLink(PlotItem *other);
+    void setYLink(PlotItem *other);
 
     // Moves the picture by dx, dy pixels (right and down); the axes moved stop following the data.
     // Not finite: ignored.
@@ -63,6 +109,8 @@ public:
 
     void addSeries(std::shared_ptr<Series> series);
     void removeSeries(const std::shared_ptr<Series> &series);
+    // The colour of the next series without one of its own.
+    QColor nextColor() const { return seriesColor(series_.size()); }
 
 public Q_SLOTS:
     // A series changed, from any thread: the ranges follow if automatic, and a frame is asked for.
@@ -73,32 +121,58 @@ Q_SIGNALS:
     void autoRangeChanged();
     void axesChanged();
     void plotAreaChanged();
+    void titleChanged();
+    void lookChanged();
+    void linkChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    struct Range {
-        double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
-        bool operator==(const Range &o) const { return xMin == o.xMin && xMax == o.xMax && yMin == o.yMin && yMax == o.yMax; }
+    // Which axes a gesture moves.
+    enum Axes { X = 1, Y = 2, Y2 = 4, All = X | Y | Y2 };
+    struct LegendEntry {
+        QRectF box; // the entry's row, where a click toggles its series
+        std::size_t series;
     };
-    void setRangeMember(double Range::*member, double value);
-    void setRange(const Range &range);
-    void setAutoRanges(bool x, bool y);
-    // The ranges around the data of all series, for the axes that follow it.
-    Range dataRange() const;
-    // The ticks of the x axis over `pixels` from a to b.
-    Ticks xTicks(double a, double b, double pixels) const;
+    struct Legend {
+        QRectF box;
+        std::vector<LegendEntry> entries;
+    };
 
-    Range range_;
-    bool xAuto_ = true, yAuto_ = true;
+    bool rightAxisShown() const;
+    QMarginsF margins() const;
+    // The axes a pointer at `at` of the item works on: one over its labels, else all.
+    int axesAt(QPointF at) const;
+    void panAxes(double dx, double dy, int axes);
+    void zoomAxes(double factor, QPointF center, int axes);
+    void setPaletteMember(QColor Palette::*member, const QColor &color);
+    void setLink(QPointer<PlotItem> &link, PlotItem *other, PlotAxis *(PlotItem::*axis)() const,
+                 std::vector<QMetaObject::Connection> &connections);
+    // The ranges of the axes that follow the data, around the data of their series.
+    void followData();
+    Legend legendLayout();
+    Ticks xTicks(const Mapping &m, const QRect &shown);
+    Mapping mapping(const QRectF &area, const PlotAxis &y) const;
+    void fillFrame(PlotFrame &frame);
+
+    PlotAxis *xAxis_, *yAxis_, *y2Axis_;
     bool axes_ = true;
+    QString title_;
+    bool legend_ = true;
+    Qt::Alignment legendAlignment_ = Qt::AlignTop | Qt::AlignRight;
+    QString theme_ = QStringLiteral("light");
+    Palette palette_;
+    QPointer<PlotItem> xLink_, yLink_;
+    std::vector<QMetaObject::Connection> xLinks_, yLinks_;
     QPointF dragFrom_;
+    int dragAxes_ = All;
     std::vector<std::shared_ptr<Series>> series_;
-    GlyphAtlas glyphs_;
+    GlyphAtlas glyphs_, titleGlyphs_;
 };
 
 } // namespace vela

@@ -1,9 +1,11 @@
-// The scene-graph nodes of a plot: the grid, the series clipped to the plot area, the frame and
-// the tick labels, each a geometry node of Qt's own materials.
+// The scene-graph nodes of a plot: the background, the grid, the series clipped to the plot area,
+// the frame and ticks, the labels and titles, and the legend, each a geometry node of Qt's own
+// materials.
 #pragma once
 
-#include "plot/mapping.h"
 #include "plot/glyphs.h"
+#include "plot/mapping.h"
+#include "plot/palette.h"
 #include "plot/series.h"
 #include "plot/strokes.h"
 #include "plot/ticks.h"
@@ -20,37 +22,65 @@ class QSGTexture;
 
 namespace vela {
 
+// An axis as a frame draws it.
+struct AxisFrame {
+    Ticks ticks;
+    QString title;
+};
+
+// A legend entry: the series' colour beside its name, greyed while the series is hidden.
+struct LegendFrame {
+    QRectF box;
+    struct Entry {
+        QRectF row;
+        QString name;
+        Series::Kind kind;
+        QColor color;
+        bool visible;
+    };
+    std::vector<Entry> entries;
+};
+
 // What one frame shows, taken on the GUI thread, in coordinates from `origin`, a point of the item:
 // vertices are floats, which would lose pixels far from the item's own origin.
 struct PlotFrame {
     QPoint origin;
-    Mapping mapping;
+    // The item, the plot area against the left y axis and against the right one.
+    QRectF bounds;
+    Mapping mapping, rightMapping;
     // The part of the plot area inside the window: what is drawn, whatever the item's size.
     QRect shown;
-    bool axes;
-    Ticks xTicks, yTicks;
+    bool axes = true, rightAxis = false;
+    AxisFrame x, y, y2;
+    QString title;
+    Palette palette;
+    LegendFrame legend;
     std::vector<Series::Snapshot> series;
 };
 
 class PlotNode : public QSGTransformNode {
 public:
-    PlotNode(QQuickWindow *window, const GlyphAtlas &glyphs);
+    PlotNode(QQuickWindow *window, GlyphAtlas &glyphs, GlyphAtlas &titleGlyphs);
     ~PlotNode() override;
 
     void update(const PlotFrame &frame);
 
 private:
+    struct Drawing;
+    void updateTextures();
     void updateSeries(const PlotFrame &frame);
-    void updateAxes(const PlotFrame &frame);
-    void drawAxes(const PlotFrame &frame, Vertices &grid, Vertices &lines, TexturedVertices &text) const;
+    Drawing draw(const PlotFrame &frame) const;
+    void drawAxes(const PlotFrame &frame, Drawing &drawing) const;
+    void drawTitles(const PlotFrame &frame, Drawing &drawing) const;
+    void drawLegend(const PlotFrame &frame, Drawing &drawing) const;
 
     QQuickWindow *window_;
-    const GlyphAtlas &glyphs_;
-    std::unique_ptr<QSGTexture> atlas_;
-    QSGGeometryNode *grid_;
+    GlyphAtlas &glyphs_, &titleGlyphs_;
+    int glyphsVersion_ = -1, titleVersion_ = -1;
+    std::unique_ptr<QSGTexture> atlas_, titleAtlas_;
+    QSGGeometryNode *background_, *grid_;
     QSGClipNode *clip_;
-    QSGGeometryNode *frame_;
-    QSGGeometryNode *labels_;
+    QSGGeometryNode *frame_, *labels_, *titles_, *legendBox_, *legendFrame_, *swatches_, *legendText_;
 };
 
 } // namespace vela

@@ -52,9 +52,10 @@ QImage paintUnsortedLine(const Samples &samples, const Mapping &mapping, const Q
         run.push_back(last);
     };
     samples.visit(0, samples.size(), [&](double x, double y) {
-        if (std::isnan(x) || std::isnan(y))
+        const double px = mapping.px(x), py = mapping.py(y);
+        if (std::isnan(px) || std::isnan(py))
             return flush(true);
-        const QPointF p(std::clamp(mapping.px(x), left, right), std::clamp(mapping.py(y), top, bottom));
+        const QPointF p(std::clamp(px, left, right), std::clamp(py, top, bottom));
         // A sample in the pixel of the one before adds nothing.
         if (!run.empty() && std::floor(p.x()) == std::floor(run.back().x()) && std::floor(p.y()) == std::floor(run.back().y()))
             return;

@@ -12,6 +12,8 @@ void Bounds::add(const Bounds &b)
     xMax = std::max(xMax, b.xMax);
     yMin = std::min(yMin, b.yMin);
     yMax = std::max(yMax, b.yMax);
+    xLeast = std::min(xLeast, b.xLeast);
+    yLeast = std::min(yLeast, b.yLeast);
 }
 
 namespace {
@@ -22,7 +24,7 @@ public:
     void operator()(double x, double y)
     {
         if (std::isfinite(x) && std::isfinite(y))
-            add({x, x, y, y});
+            add({x, x, y, y, x > 0 ? x : INFINITY, y > 0 ? y : INFINITY});
     }
     void add(const Bounds &b)
     {
@@ -126,6 +128,9 @@ std::optional<Bounds> Samples::finiteBounds() const
             --last;
         scan.bounds->xMin = first_ + double(first);
         scan.bounds->xMax = first_ + double(last - 1);
+        // Whole numbers: 1 lies between an end at or below zero and one above.
+        const Bounds &b = *scan.bounds;
+        scan.bounds->xLeast = b.xMin > 0 ? b.xMin : b.xMax >= 1 ? 1.0 : INFINITY;
     }
     return scan.bounds;
 }

@@ -7,6 +7,7 @@
 
 #include "plot/pyramid.h"
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -14,9 +15,11 @@
 
 namespace vela {
 
-// The smallest rectangle around some samples.
+// The smallest rectangle around some samples, and their least positive x and y (infinite
+// without any), where a log axis starts.
 struct Bounds {
     double xMin, xMax, yMin, yMax;
+    double xLeast, yLeast;
 
     void add(const Bounds &b);
 };

@@ -2,8 +2,8 @@
 
 namespace vela {
 
-Series::Series(Kind kind, QColor color, double width, std::size_t maxLength, std::shared_ptr<const Samples> samples)
-    : state_{kind, color, width, std::move(samples)}, maxLength_(maxLength)
+Series::Series(const Look &look, std::size_t maxLength, std::shared_ptr<const Samples> samples)
+    : state_{look, std::move(samples)}, maxLength_(maxLength)
 {
 }
 
@@ -53,6 +53,21 @@ void Series::setColor(const QColor &color)
 void Series::setWidth(double width)
 {
     change([&] { state_.width = width; });
+}
+
+void Series::setAxis(Axis axis)
+{
+    change([&] { state_.axis = axis; });
+}
+
+void Series::setName(const QString &name)
+{
+    change([&] { state_.name = name; });
+}
+
+void Series::setVisible(bool visible)
+{
+    change([&] { state_.visible = visible; });
 }
 
 void Series::attach(QObject *item)

@@ -5,6 +5,7 @@
 #include "plot/samples.h"
 
 #include <QColor>
+#include <QString>
 #include <QObject>
 
 #include <memory>
@@ -15,16 +16,25 @@ namespace vela {
 class Series {
 public:
     enum Kind { Line, Scatter };
+    // The y axis a series is drawn against: the left or the right one.
+    enum Axis { Left, Right };
 
-    // What one frame draws of the series.
-    struct Snapshot {
+    // How a series looks and where it is drawn.
+    struct Look {
         Kind kind;
         QColor color;
         double width;
+        Axis axis = Left;
+        QString name; // in the legend; none without
+        bool visible = true;
+    };
+
+    // What one frame draws of the series.
+    struct Snapshot : Look {
         std::shared_ptr<const Samples> samples;
     };
 
-    Series(Kind kind, QColor color, double width, std::size_t maxLength, std::shared_ptr<const Samples> samples);
+    Series(const Look &look, std::size_t maxLength, std::shared_ptr<const Samples> samples);
 
     Snapshot snapshot() const;
 
@@ -40,6 +50,9 @@ public:
     void setMaxLength(std::size_t most);
     void setColor(const QColor &color);
     void setWidth(double width);
+    void setAxis(Axis axis);
+    void setName(const QString &name);
+    void setVisible(bool visible);
 
     // The item the series belongs to, told of each change by a queued call of its refresh(); the
     // item detaches its series before it goes, under the same lock.

@@ -17,14 +17,9 @@ namespace {
 // Vertices of one geometry node: the renderer indexes the batches it merges with 16 bits.
 constexpr std::size_t verticesPerNode = 65532;
 
-bool operator==(const Mapping &a, const Mapping &b)
-{
-    return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.area == b.area;
-}
-
 } // namespace
 
-SeriesNode::SeriesNode() : drawn_{Series::Line, QColor(), 0, nullptr}, mapping_{0, 0, 0, 0, QRectF()}
+SeriesNode::SeriesNode() : drawn_{{Series::Line, QColor(), 0, Series::Left, QString(), true}, nullptr}, mapping_{0, 0, 0, 0, QRectF()}
 {
     setFlag(QSGNode::OwnedByParent);
 }
@@ -39,7 +34,7 @@ SeriesNode::~SeriesNode()
 bool SeriesNode::shows(const Series::Snapshot &series, const Mapping &mapping, const QRect &shown) const
 {
     return drawn_.samples == series.samples && drawn_.kind == series.kind && drawn_.color == series.color
-           && drawn_.width == series.width && mapping_ == mapping && shown_ == shown;
+           && drawn_.width == series.width && drawn_.visible == series.visible && mapping_ == mapping && shown_ == shown;
 }
 
 void SeriesNode::update(QQuickWindow *window, const Series::Snapshot &series, const Mapping &mapping, const QRect &shown)
@@ -50,6 +45,8 @@ void SeriesNode::update(QQuickWindow *window, const Series::Snapshot &series, co
     mapping_ = mapping;
     shown_ = shown;
     const Samples &samples = *series.samples;
+    if (!series.visible)
+        return setTriangles({}, series.color);
     if (series.kind == Series::Line && !samples.ascending()) {
         const double scale = window->effectiveDevicePixelRatio();
         return setImage(window, paintUnsortedLine(samples, mapping, shown, series.width, series.color, scale), shown);

@@ -10,10 +10,11 @@ namespace vela {
 struct Ticks {
     double step = 0;
     std::vector<double> values; // ascending, inside the range
+    std::vector<QString> labels; // one a value
 };
 
-// At most about `most` ticks over the range between a and b (in either order); none for an empty
-// or non-finite range.
+// At most about `most` ticks over the range between a and b (in either order), labelled by
+// tickLabel; none for an empty or non-finite range.
 Ticks roundTicks(double a, double b, int most);
 
 // The shortest label that tells the ticks of this step apart.

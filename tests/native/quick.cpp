@@ -34,8 +34,8 @@ void registerQuickTests(py::module_ &m)
         const QImage image = provider.requestImage(id, &size, QSize(width, height));
         return py::make_tuple(py::make_tuple(size.width(), size.height()), imageInfo(image));
     });
-    // The left button pressed, moved with it held, or released at (x, y) of the item, as its window
-    // receives it from the platform; answers whether the window accepted it.
+    // The left button pressed, moved with it held, released or double-clicked at (x, y) of the item,
+    // as its window receives it from the platform; answers whether the window accepted it.
     m.def("mouse", [](QObject &object, const std::string &action, double x, double y) {
         QQuickItem &item = shownItem(object);
         QQuickWindow *window = item.window();
@@ -50,8 +50,11 @@ void registerQuickTests(py::module_ &m)
             type = QEvent::MouseButtonRelease;
             button = Qt::LeftButton;
             held = Qt::NoButton;
+        } else if (action == "doubleclick") {
+            type = QEvent::MouseButtonDblClick;
+            button = Qt::LeftButton;
         } else if (action != "move") {
-            throw std::invalid_argument("a mouse action is press, move or release, not " + action);
+            throw std::invalid_argument("a mouse action is press, move, release or doubleclick, not " + action);
         }
         QMouseEvent event(type, at, QPointF(window->mapToGlobal(at.toPoint())), button, held, Qt::NoModifier);
         return QCoreApplication::sendEvent(window, &event) && event.isAccepted();
