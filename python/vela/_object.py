@@ -1,14 +1,7 @@
 """vela.Object, the base of Python classes whose instances QML uses, and the Slot decorator."""
-import collections.abc
 from typing import TYPE_CHECKING
 
 from . import _native
-
-# The context mapping is native; the rest of the mapping methods come from the abstract class.
-for _name in ("get", "keys", "items", "values", "pop", "popitem", "clear", "update", "setdefault", "__eq__"):
-    setattr(_native.Context, _name, getattr(collections.abc.MutableMapping, _name))
-collections.abc.MutableMapping.register(_native.Context)
-
 
 if TYPE_CHECKING:
     _ObjectType = type  # for type checkers, pybind11's metaclass is type's
