@@ -4,6 +4,7 @@ from typing import Any
 import numpy
 
 import vela_
+from vela_ import _BindingType
 
 _Color = str | tuple[float, ...] | list[float] | numpy.ndarray[Any, Any]
 # Any 1-D array-like of real numbers (float, integer or bool), taken as float64; a masked array's
@@ -25,7 +26,7 @@ class PlotView(vela_.QQuickItem):
         """Magnifies the picture by factor about center, a point of the item (>1 zooms in);
         ValueError when factor is not positive and finite or center not finite."""
 
-class Series:
+class Series(metaclass=_BindingType):
     """A line or scatter series of a PlotView. Its data, replaced or appended from any thread, is a
     copy of the arrays given."""
     def set_data(self, y: _Array, x: _Array | None = None) -> None:
