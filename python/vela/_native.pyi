@@ -12,7 +12,7 @@ from vela_ import _BindingType
 class QmlError(Exception):
     """QML failed to load."""
     errors: list[str]
-    """Each error as file:line:column: message."""
+    """Each error as file:line:column: message (the line and column where QML gives them)."""
 
 class Property(metaclass=_BindingType):
     """A Qt property of a vela.Object subclass, with a notify signal <name>Changed, or the signal
@@ -39,10 +39,10 @@ class Signal(metaclass=_BindingType):
 class ObjectSignal(vela_.types.Signal):
     """A signal of a vela.Object instance. Any thread may call it: on another thread than the
     object's, the arguments are converted there and the signal is emitted on the object's thread,
-    in the order of the calls. Connecting stays on the object's thread."""
+    in the order of the calls. Connecting is for the object's thread alone (elsewhere RuntimeError)."""
 
 class ObjectBase(vela_.QObject):
-    def __init__(self, cls: type, /) -> None: ...
+    def __init__(self, instance: ObjectBase, /) -> None: ...
 
 # Registered as a collections.abc.MutableMapping, whose methods it defines; its metaclass is pybind11's.
 class Context(MutableMapping[str, Any]):
@@ -72,8 +72,9 @@ class Context(MutableMapping[str, Any]):
 class Engine(vela_.QQmlEngine):
     """The application engine: any QML root, Window and ApplicationWindow included."""
     def __init__(self) -> None: ...
-    def load(self, source: str | PathLike[str] | Any) -> vela_.QObject:
-        """Loads a QML file or URL and answers the root object it made; QmlError when it fails."""
+    def load(self, source: str | PathLike[str] | vela_.Variant) -> vela_.QObject:
+        """Loads a QML file (a path, relative to the working folder) or a URL (text with "://" or
+        "qrc:", or vela.QUrl(...)) and answers the root object it made; QmlError when it fails."""
     def root_objects(self) -> list[vela_.QObject]: ...
     def grab_window(self, index: int = 0) -> numpy.ndarray[Any, numpy.dtype[numpy.uint8]]:
         """The content of the window root_objects()[index] as QQuickView.grab_window answers it."""
@@ -95,7 +96,9 @@ def register_singleton(object: vela_.QObject | Callable[[], vela_.QObject], uri:
 class ListModel(vela_.QObject):
     """A list model of dict rows for ListView, GridView, Repeater, ComboBox (textRole) and TableView.
     Roles come from roles or from the first row's keys; a row lacking a role gives None in Python and
-    undefined in QML; keys that are not roles are dropped. Values convert as js() converts them."""
+    undefined in QML; a key that is not a role raises ValueError, at once for a row given alone
+    (append, insert, an item) and when first read for rows given in bulk (__init__, extend, a slice).
+    Values convert as js() converts them."""
     def __init__(self, rows: Iterable[dict[str, Any]] = (), roles: Iterable[str] | None = None) -> None: ...
     @property
     def roles(self) -> list[str]: ...

@@ -1,4 +1,5 @@
 """Plots of numpy data: the QML item PlotView (import vela.plot 1.0) and its series."""
+from collections.abc import Sequence
 from typing import Any
 
 import numpy
@@ -21,10 +22,12 @@ class PlotView(vela_.QQuickItem):
     yMin: float
     yMax: float
     def pan(self, dx: float, dy: float) -> None:
-        """Moves the picture by dx, dy pixels (right and down); ValueError when not finite."""
-    def zoom(self, factor: float, center: tuple[float, float] | numpy.ndarray[Any, Any]) -> None:
-        """Magnifies the picture by factor about center, a point of the item (>1 zooms in);
-        ValueError when factor is not positive and finite or center not finite."""
+        """Moves the picture by dx, dy pixels (right and down), turning off the auto range of each axis
+        it moves; ValueError when not finite."""
+    def zoom(self, factor: float, center: Sequence[float] | numpy.ndarray[Any, Any]) -> None:
+        """Magnifies the picture by factor about center, a point (x, y) of the item (>1 zooms in),
+        turning off the auto ranges; ValueError when factor is not positive and finite or center
+        not finite."""
 
 class Series(metaclass=_BindingType):
     """A line or scatter series of a PlotView. Its data, replaced or appended from any thread, is a
