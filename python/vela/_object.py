@@ -1,31 +1,27 @@
 """vela.Object, the base of Python classes whose instances QML uses, and the Slot decorator."""
-import collections.abc
 from typing import TYPE_CHECKING
 
 from . import _native
 
-# The context mapping is native; the rest of the mapping methods come from the abstract class.
-for _name in ("get", "keys", "items", "values", "pop", "popitem", "clear", "update", "setdefault", "__eq__"):
-    setattr(_native.Context, _name, getattr(collections.abc.MutableMapping, _name))
-collections.abc.MutableMapping.register(_native.Context)
-
-
 if TYPE_CHECKING:
-    _ObjectType = type  # for type checkers, pybind11's metaclass is type's
+    from vela_ import _BindingType  # pybind11's metaclass, as the stubs name it
 else:
-    class _ObjectType(type(_native.ObjectBase)):
-        """The class of vela.Object classes: an __init__ that forgot the base one is named as the user
-        wrote it, not as the native base."""
+    _BindingType = type(_native.ObjectBase)
 
-        def __call__(cls, *args, **kwargs):
-            try:
-                return super().__call__(*args, **kwargs)
-            except TypeError as error:
-                if "ObjectBase.__init__() must be called" not in str(error):
-                    raise
-                name = cls.__qualname__
-                raise TypeError(f"{name}: its __init__ did not call vela.Object.__init__; call super().__init__() first in "
-                                f"{name}.__init__") from None
+
+class _ObjectType(_BindingType):
+    """The class of vela.Object classes: an __init__ that forgot the base one is named as the user
+    wrote it, not as the native base."""
+
+    def __call__(cls, *args, **kwargs):
+        try:
+            return super().__call__(*args, **kwargs)
+        except TypeError as error:
+            if "ObjectBase.__init__() must be called" not in str(error):
+                raise
+            name = cls.__qualname__
+            raise TypeError(f"{name}: its __init__ did not call vela.Object.__init__; call super().__init__() first in "
+                            f"{name}.__init__") from None
 
 
 class Object(_native.ObjectBase, metaclass=_ObjectType):

@@ -1,9 +1,11 @@
 """Plots of numpy data: the QML item PlotView (import vela.plot 1.0) and its series."""
+from collections.abc import Sequence
 from typing import Any, Literal
 
 import numpy
 
 import vela_
+from vela_ import _BindingType
 
 _Color = str | tuple[float, ...] | list[float] | numpy.ndarray[Any, Any]
 # Any 1-D array-like of real numbers (float, integer or bool), taken as float64; a masked array's
@@ -25,12 +27,14 @@ class PlotView(vela_.QQuickItem):
     yLink: PlotView | None
     """The PlotView whose left y range this one shares, both ways."""
     def pan(self, dx: float, dy: float) -> None:
-        """Moves the picture by dx, dy pixels (right and down); ValueError when not finite."""
-    def zoom(self, factor: float, center: tuple[float, float] | numpy.ndarray[Any, Any]) -> None:
-        """Magnifies the picture by factor about center, a point of the item (>1 zooms in);
-        ValueError when factor is not positive and finite or center not finite."""
+        """Moves the picture by dx, dy pixels (right and down), turning off the auto range of each axis
+        it moves; ValueError when not finite."""
+    def zoom(self, factor: float, center: Sequence[float] | numpy.ndarray[Any, Any]) -> None:
+        """Magnifies the picture by factor about center, a point (x, y) of the item (>1 zooms in),
+        turning off the auto ranges; ValueError when factor is not positive and finite or center
+        not finite."""
 
-class Series:
+class Series(metaclass=_BindingType):
     """A line or scatter series of a PlotView. Its data, replaced or appended from any thread, is a
     copy of the arrays given."""
     def set_data(self, y: _Array, x: _Array | None = None) -> None:

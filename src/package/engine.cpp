@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,16 +113,23 @@ void setItem(const Context &self, const QString &name, py::object value)
     errors.rethrow();
 }
 
-py::object getItem(const Context &self, const QString &name)
+// The value of the property name, or null when the context has none.
+py::object lookUp(const Context &self, const QString &name)
 {
     QQmlEngine &engine = self.live();
     auto &entries = ContextValues::of(engine).entries;
     if (auto found = entries.find(name); found != entries.end())
         return found->second->value.get();
     const QVariant value = engine.rootContext()->contextProperty(name);
-    if (!value.isValid())
+    return value.isValid() ? toPython(value.userType(), value) : py::object();
+}
+
+py::object getItem(const Context &self, const QString &name)
+{
+    py::object value = lookUp(self, name);
+    if (!value)
         throw py::key_error(name.toStdString());
-    return toPython(value.userType(), value);
+    return value;
 }
 
 void deleteItem(const Context &self, const QString &name)
@@ -144,6 +152,81 @@ py::list names(const Context &self)
     for (const auto &entry : ContextValues::of(self.live()).entries)
         list.append(py::cast(entry.first));
     return list;
+}
+
+// The mapping methods below behave as those collections.abc.MutableMapping builds on the ones
+// above, and the class is registered as one.
+py::object abc(const char *name)
+{
+    return py::module_::import("collections.abc").attr(name);
+}
+
+QString propertyName(py::handle key)
+{
+    if (!PyUnicode_Check(key.ptr()))
+        throw py::type_error("Context: a property name is a str, not " + typeName(key));
+    return key.cast<QString>();
+}
+
+// The value of the property name, which leaves the context; null when it has none.
+py::object take(const Context &self, const QString &name)
+{
+    py::object value = lookUp(self, name);
+    if (value)
+        deleteItem(self, name);
+    return value;
+}
+
+std::optional<QString> firstName(const Context &self)
+{
+    const auto &entries = ContextValues::of(self.live()).entries;
+    return entries.empty() ? std::nullopt : std::optional(entries.begin()->first);
+}
+
+py::tuple popItem(const Context &self)
+{
+    const std::optional<QString> name = firstName(self);
+    if (!name)
+        throw py::key_error("popitem(): the context has no properties");
+    return py::make_tuple(*name, take(self, *name));
+}
+
+void clear(const Context &self)
+{
+    while (const std::optional<QString> name = firstName(self))
+        deleteItem(self, *name);
+}
+
+py::object setDefault(const Context &self, const QString &name, py::object value)
+{
+    if (py::object found = lookUp(self, name))
+        return found;
+    setItem(self, name, value);
+    return value;
+}
+
+// Sets what dict(*args, **kwargs) would hold, read whole before the first property is set.
+void update(const Context &self, const py::args &args, const py::kwargs &kwargs)
+{
+    if (args.size() > 1)
+        throw py::type_error("Context.update expected at most 1 argument, got " + std::to_string(args.size()));
+    const auto given = py::reinterpret_steal<py::dict>(
+        PyObject_Call(reinterpret_cast<PyObject *>(&PyDict_Type), args.ptr(), kwargs.ptr()));
+    if (!given)
+        throw py::error_already_set();
+    for (auto [name, value] : given)
+        setItem(self, propertyName(name), py::reinterpret_borrow<py::object>(value));
+}
+
+// Equal to any mapping of the same items, as a Mapping is.
+py::object equals(const Context &self, py::handle other)
+{
+    if (!py::isinstance(other, abc("Mapping")))
+        return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    py::dict items;
+    for (const auto &entry : ContextValues::of(self.live()).entries)
+        items[py::cast(entry.first)] = entry.second->value.get();
+    return py::bool_(items.equal(py::dict(other.attr("items")())));
 }
 
 std::string describeError(const QQmlError &error)
@@ -225,23 +308,38 @@ void registerEngine(py::module_ &module)
                                   nullptr, nullptr));
     module.attr("QmlError") = process().qmlErrorClass;
 
-    py::class_<Context>(module, "Context", "The properties of an engine's root context, as a mapping.")
-        .def("__getitem__", getItem)
+    py::class_<Context> context(module, "Context", "The properties of an engine's root context, as a mutable mapping.");
+    context.def("__getitem__", getItem)
         .def("__setitem__", setItem)
         .def("__delitem__", deleteItem)
         .def("__contains__", [](const Context &self, py::handle name) {
-            if (!PyUnicode_Check(name.ptr()))
-                return false;
-            try {
-                getItem(self, name.cast<QString>());
-                return true;
-            } catch (py::key_error &) {
-                return false;
-            }
+            return PyUnicode_Check(name.ptr()) && lookUp(self, name.cast<QString>());
         })
         .def("__iter__", [](const Context &self) { return py::iter(names(self)); })
         .def("__len__", [](const Context &self) { return ContextValues::of(self.live()).entries.size(); })
+        .def("get", [](const Context &self, const QString &key, py::object fallback) {
+            py::object value = lookUp(self, key);
+            return value ? value : fallback;
+        }, py::arg("key"), py::arg("default") = py::none())
+        .def("pop", [](const Context &self, const QString &key) {
+            if (py::object value = take(self, key))
+                return value;
+            throw py::key_error(key.toStdString());
+        }, py::arg("key"))
+        .def("pop", [](const Context &self, const QString &key, py::object fallback) {
+            py::object value = take(self, key);
+            return value ? value : fallback;
+        }, py::arg("key"), py::arg("default"))
+        .def("popitem", popItem)
+        .def("clear", clear)
+        .def("setdefault", setDefault, py::arg("key"), py::arg("default") = py::none())
+        .def("update", update)
+        .def("keys", [](py::object self) { return abc("KeysView")(self); })
+        .def("items", [](py::object self) { return abc("ItemsView")(self); })
+        .def("values", [](py::object self) { return abc("ValuesView")(self); })
+        .def("__eq__", equals)
         .def("__repr__", [](const Context &self) { return "vela.Context(" + std::string(py::repr(names(self))) + ")"; });
+    abc("MutableMapping").attr("register")(context);
 
     module.def("context", [](QQmlEngine *engine) {
         if (!engine)

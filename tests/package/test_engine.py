@@ -1,3 +1,4 @@
+import collections.abc
 import datetime
 import pathlib
 
@@ -91,6 +92,35 @@ def test_context_is_a_mapping(scene):
     with pytest.raises(KeyError):
         del context["nothing"]
     assert vela.context(engine)["other"] == "x"
+
+
+def test_context_has_the_methods_of_a_mutable_mapping(scene):
+    engine, root = scene("import QtQuick 2.15\nItem { property var seen: typeof b === 'undefined' ? 'none' : b }\n",
+                         engine=True, a=1, b=2)
+    context = engine.context
+    keys = context.keys()
+    assert isinstance(context, collections.abc.MutableMapping) and context == {"a": 1, "b": 2} != {"a": 1}
+    assert list(context.items()) == [("a", 1), ("b", 2)] and list(context.values()) == [1, 2]
+    assert context.setdefault("c", 3) == 3 and context.setdefault("c", 4) == 3 and list(keys) == ["a", "b", "c"]
+    assert context.pop("b") == 2 and root.seen == "none" and context.pop("b", None) is None
+    context.update([("b", "x")], d=4)
+    assert root.seen == "x" and context.popitem() == ("a", 1) and dict(context) == {"b": "x", "c": 3, "d": 4}
+    context.clear()
+    assert len(context) == 0 and root.seen == "none"
+
+
+@pytest.mark.parametrize("misuse, error, message", [
+    (lambda c: c.pop("missing"), KeyError, "missing"),
+    (lambda c: c.popitem(), KeyError, "the context has no properties"),
+    (lambda c: c.update({}, {}), TypeError, "Context.update expected at most 1 argument, got 2"),
+    (lambda c: c.update({1: 2}), TypeError, "a property name is a str, not int"),
+    (lambda c: c.update([1]), TypeError, "cannot convert dictionary update sequence element"),
+    (lambda c: hash(c), TypeError, "unhashable type"),
+])
+def test_context_misuse_raises(misuse, error, message):
+    engine = vela.Engine()
+    with pytest.raises(error, match=message):
+        misuse(engine.context)
 
 
 def test_a_context_keeps_its_engine_while_a_write_drops_it():

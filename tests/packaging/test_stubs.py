@@ -7,7 +7,10 @@ import pytest
 from support.process import run, successful
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-STUBS = os.path.join(ROOT, "stubs")
+CONFIG = os.path.join(ROOT, "pyproject.toml")
+# The stubs of the native module vela_, and the package vela with its stubs beside its modules.
+STUBS = os.path.join(ROOT, "stubs", "vela_")
+PACKAGE = os.path.join(ROOT, "python", "vela")
 
 
 def run_tool(args, **env):
@@ -15,30 +18,38 @@ def run_tool(args, **env):
     return run(["-m", *args], timeout=300, env=env, cwd=ROOT)
 
 
-def stubtest(stubs_dir):
-    return run_tool(["mypy.stubtest", "--allowlist", os.path.join(STUBS, "allowlist.txt"), "vela_"],
-                    MYPYPATH=stubs_dir)
+def stubtest(*modules, **env):
+    """stubtest of modules against their stubs, found as the project's mypy configuration finds them
+    (after the folders of MYPYPATH, when env gives it)."""
+    return run_tool(["mypy.stubtest", "--mypy-config-file", CONFIG,
+                     "--allowlist", os.path.join(ROOT, "stubs", "allowlist.txt"), *modules], **env)
 
 
-def test_stubs_match_the_module():
-    successful(stubtest(STUBS))
+def test_stubs_match_the_modules():
+    successful(stubtest("vela_", "vela"))
 
 
-@pytest.mark.parametrize("edit, error", [
-    (lambda s: s.replace("    def draw_polyline(", "    def _gone("),
+@pytest.mark.parametrize("package, stub, edit, error", [
+    (STUBS, "__init__.pyi", lambda s: s.replace("    def draw_polyline(", "    def _gone("),
      "vela_.QPainter.draw_polyline is not present in stub"),
-    (lambda s: s.replace("    def reset_transform(self) -> None: ...",
-                         "    def reset_transform(self) -> None: ...\n    def draw_spline(self) -> None: ..."),
+    (STUBS, "__init__.pyi", lambda s: s.replace("    def reset_transform(self) -> None: ...",
+                                                "    def reset_transform(self) -> None: ...\n    def draw_spline(self) -> None: ..."),
      "vela_.QPainter.draw_spline is not present at runtime"),
-    (lambda s: s.replace("def QJSValue(", "def _QJSValue("), "vela_.QJSValue is not present in stub"),
+    (STUBS, "__init__.pyi", lambda s: s.replace("def QJSValue(", "def _QJSValue("), "vela_.QJSValue is not present in stub"),
+    (PACKAGE, "_native.pyi", lambda s: s.replace("    def move(", "    def _gone("),
+     "vela._native.ListModel.move is not present in stub"),
+    (PACKAGE, "_native.pyi", lambda s: s.replace("    def popitem(self)", "    def popfirst(self)"),
+     "vela._native.Context.popfirst is not present at runtime"),
+    (PACKAGE, "plot.pyi", lambda s: s.replace("def ticks(", "def marks("), "vela.plot.marks is not present at runtime"),
 ])
-def test_stubtest_catches_drift(tmp_path, edit, error):
-    shutil.copytree(os.path.join(STUBS, "vela_"), tmp_path / "vela_")
-    stub = tmp_path / "vela_" / "__init__.pyi"
-    original = stub.read_text()
-    stub.write_text(edit(original))
-    assert stub.read_text() != original
-    result = stubtest(str(tmp_path))
+def test_stubtest_catches_drift(tmp_path, package, stub, edit, error):
+    copy = tmp_path / os.path.basename(package)
+    shutil.copytree(package, copy)
+    path = copy / stub
+    original = path.read_text()
+    path.write_text(edit(original))
+    assert path.read_text() != original
+    result = stubtest(copy.name, MYPYPATH=str(tmp_path))
     assert result.returncode == 1 and error in result.stdout, result.stdout
 
 
