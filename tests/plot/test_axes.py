@@ -118,7 +118,9 @@ def test_the_wheel_over_an_axis_zooms_that_axis_alone_and_a_double_click_follows
     assert plot.xAutoRange and not plot.yAutoRange
     vela_test.wheel(plot, left + width / 2, top + height + 10, 120)  # over the bottom labels
     assert plot.xMax - plot.xMin < before[1] - before[0] and not plot.xAutoRange
-    vela_test.mouse(plot, "doubleclick", left + width / 2, top + height / 2)
+    # A double click as the platform sends it.
+    for action in ("press", "release", "press", "doubleclick", "release"):
+        vela_test.mouse(plot, action, left + width / 2, top + height / 2)
     assert plot.autoRange and (plot.xMin, plot.xMax, plot.yMin, plot.yMax) == before
 
 
