@@ -3,13 +3,20 @@
     series = vela.plot.line(root.plot, y, x=None, color="red", width=1)
     series.set_data(y2)        # replaces the data, from any thread
     series.append(more)        # appends, keeping at most series.max_length samples
+    vela.plot.band(root.plot, y - err, y + err)              # an error band
+    vela.plot.bars(root.plot, *numpy.histogram(samples))     # a histogram
 """
 from ._native import plot as _plot
 
 PlotView = _plot.PlotView
 Series = _plot.Series
+Band = _plot.Band
+Bars = _plot.Bars
 line = _plot.line
 scatter = _plot.scatter
+step = _plot.step
+band = _plot.band
+bars = _plot.bars
 ticks = _plot.ticks
 
-__all__ = ["PlotView", "Series", "line", "scatter", "ticks"]
+__all__ = ["PlotView", "Series", "Band", "Bars", "line", "scatter", "step", "band", "bars", "ticks"]

@@ -60,6 +60,20 @@ class Series(metaclass=_BindingType):
     visible: bool
     """Whether it is drawn (and followed by the ranges)."""
 
+class Band(Series):
+    """The area between two curves of a PlotView, such as an error band."""
+    def set_data(self, lower: _Array, upper: _Array, x: _Array | None = None) -> None:  # type: ignore[override]
+        """Replaces the curves, against x or against their index."""
+    def append(self, lower: _Array, upper: _Array, x: _Array | None = None) -> None:  # type: ignore[override]
+        """Appends samples of both curves; beyond max_length the oldest go."""
+
+class Bars(Series):
+    """Bars between edges, such as a histogram, of a PlotView."""
+    def set_data(self, counts: _Array, edges: _Array) -> None:  # type: ignore[override]
+        """Replaces the bars: counts[i] from edges[i] to edges[i + 1] (one edge more than counts, ascending)."""
+    def append(self, *args: Any, **kwargs: Any) -> None:
+        """Raises TypeError: bars are replaced whole, with set_data."""
+
 def line(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color | None = None,
          width: float = 1.0, max_length: int = 0, name: str = "", axis: Literal["left", "right"] = "left") -> Series:
     """Adds a line of y against x (or against its index) to a PlotView; the data is copied. Without
@@ -67,6 +81,16 @@ def line(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color | 
 def scatter(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color | None = None,
             width: float = 3.0, max_length: int = 0, name: str = "", axis: Literal["left", "right"] = "left") -> Series:
     """Adds a scatter of y against x (or against its index) to a PlotView; the data is copied."""
+def step(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color | None = None,
+         width: float = 1.0, max_length: int = 0, name: str = "", axis: Literal["left", "right"] = "left") -> Series:
+    """Adds a step line to a PlotView: each y held from its x to the next; the data is copied."""
+def band(plot: PlotView, lower: _Array, upper: _Array, x: _Array | None = None, *, color: _Color | None = None,
+         max_length: int = 0, name: str = "", axis: Literal["left", "right"] = "left") -> Band:
+    """Adds the area between two curves (an error band) to a PlotView; the data is copied. Without
+    a colour, it takes the next of the plot's colours, a third opaque."""
+def bars(plot: PlotView, counts: _Array, edges: _Array, *, color: _Color | None = None, name: str = "",
+         axis: Literal["left", "right"] = "left") -> Bars:
+    """Adds bars to a PlotView: counts[i] from edges[i] to edges[i + 1], as numpy.histogram answers them."""
 def ticks(lo: float, hi: float, most: int = 10, *, scale: Literal["linear", "log"] = "linear") -> list[float]:
     """The values a PlotView marks between lo and hi, about most of them: round ones (1, 2 or 5 × 10^k
     apart) on a linear axis, decades and the digits between them on a log axis."""

@@ -51,28 +51,73 @@ py::array_t<double> readArray(py::handle object, const std::string &where, const
     return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
 }
 
-// y and x as a series takes them: x absent (None) is y's index. Their data may be read with the
-// interpreter lock released: the arrays are ours.
+// y and x as a series takes them: x absent (None) is y's index; a band's lower curve beside y.
+// Their data may be read with the interpreter lock released: the arrays are ours.
 struct Data {
-    py::array_t<double> y, x;
+    py::array_t<double> y, x, lower;
     bool indexed;
 
-    std::shared_ptr<const Samples> appendedTo(const Samples &samples, std::size_t most) const
+
+    Series::Data appendedTo(const Series::Data &current, std::size_t most) const
     {
-        return samples.appended(y.data(), indexed ? nullptr : x.data(), std::size_t(y.size()), most);
+        return {appended(*current.samples, y, most), lower ? appended(*current.lower, lower, most) : nullptr};
+    }
+    // New data: the samples and, for a band, the lower curve's.
+    Series::Data made(std::size_t most) const
+    {
+        const Samples none(indexed);
+        return {appended(none, y, most), lower ? appended(none, lower, most) : nullptr};
+    }
+
+private:
+    std::shared_ptr<const Samples> appended(const Samples &samples, const py::array_t<double> &values, std::size_t most) const
+    {
+        return samples.appended(values.data(), indexed ? nullptr : x.data(), std::size_t(values.size()), most);
     }
 };
 
+void requireSameLength(const py::array_t<double> &a, const char *aName, const py::array_t<double> &b, const char *bName,
+                       const std::string &where)
+{
+    if (a.size() != b.size())
+        throw py::value_error(where + aName + " has " + std::to_string(a.size()) + " samples and " + bName + " has "
+                              + std::to_string(b.size()) + "; they must be as many");
+}
+
 Data readData(py::handle y, py::handle x, const std::string &where)
 {
-    Data data{readArray(y, where, "y"), {}, x.is_none()};
+    Data data{readArray(y, where, "y"), {}, {}, x.is_none()};
     if (!data.indexed) {
         data.x = readArray(x, where, "x");
-        if (data.x.size() != data.y.size())
-            throw py::value_error(where + "x has " + std::to_string(data.x.size()) + " samples and y has "
-                                  + std::to_string(data.y.size()) + "; they must be as many");
+        requireSameLength(data.x, "x", data.y, "y", where);
     }
     return data;
+}
+
+Data readBand(py::handle lower, py::handle upper, py::handle x, const std::string &where)
+{
+    Data data = readData(upper, x, where);
+    data.lower = readArray(lower, where, "lower");
+    requireSameLength(data.lower, "lower", data.y, "upper", where);
+    return data;
+}
+
+// Bars between n + 1 ascending edges, as the step line of their counts whose last sample, at the
+// last edge, closes the last bar.
+Data readBars(py::handle counts, py::handle edges, const std::string &where)
+{
+    const py::array_t<double> heights = readArray(counts, where, "counts"), x = readArray(edges, where, "edges");
+    if (x.size() != heights.size() + 1)
+        throw py::value_error(where + "edges must be one more than counts, got " + std::to_string(x.size()) + " edges and "
+                              + std::to_string(heights.size()) + " counts");
+    const double *e = x.data();
+    for (py::ssize_t i = 1; i < x.size(); ++i)
+        if (!(e[i - 1] <= e[i]))
+            throw py::value_error(where + "edges must ascend, but edge " + std::to_string(i) + " is below the one before");
+    py::array_t<double> y(x.size());
+    std::copy(heights.data(), heights.data() + heights.size(), y.mutable_data());
+    y.mutable_data()[heights.size()] = heights.size() ? heights.data()[heights.size() - 1] : 0.0;
+    return {y, x, {}, false};
 }
 
 double readWidth(py::handle object, const std::string &where)
@@ -143,33 +188,20 @@ Series::Axis readAxis(py::handle object, const std::string &where)
 class SeriesHandle {
 public:
     SeriesHandle(PlotItem &plot, const Series::Look &look, const Data &data, std::size_t most)
-        : series_(std::make_shared<Series>(look, most, withLockReleased([&] { return data.appendedTo(Samples(data.indexed), most); }))),
-          plot_(&plot), thread_(plot.thread())
+        : series_(std::make_shared<Series>(look, most, withLockReleased([&] { return data.made(most); }))), plot_(&plot),
+          thread_(plot.thread())
     {
         plot.addSeries(series_);
     }
 
-    void setData(py::handle y, py::handle x)
+    void setData(py::handle y, py::handle x) { replace(readData(y, x, "Series.set_data(): ")); }
+    void append(py::handle y, py::handle x) { extend(readData(y, x, "Series.append(): "), "Series.append(): "); }
+    void setBand(py::handle lower, py::handle upper, py::handle x) { replace(readBand(lower, upper, x, "Band.set_data(): ")); }
+    void appendBand(py::handle lower, py::handle upper, py::handle x)
     {
-        const Data data = readData(y, x, "Series.set_data(): ");
-        requireShown();
-        // The lock goes before the series' writer lock is taken, which another writer may hold.
-        withLockReleased([&] {
-            series_->update([&](const Samples &, std::size_t most) { return data.appendedTo(Samples(data.indexed), most); });
-        });
+        extend(readBand(lower, upper, x, "Band.append(): "), "Band.append(): ");
     }
-
-    void append(py::handle y, py::handle x)
-    {
-        const Data data = readData(y, x, "Series.append(): ");
-        requireShown();
-        if (data.indexed != series_->snapshot().samples->indexed())
-            throw py::value_error(data.indexed ? "Series.append(): x is missing: the series has x values"
-                                               : "Series.append(): x is given to a series of y alone");
-        withLockReleased([&] {
-            series_->update([&](const Samples &samples, std::size_t most) { return data.appendedTo(samples, most); });
-        });
-    }
+    void setBars(py::handle counts, py::handle edges) { replace(readBars(counts, edges, "Bars.set_data(): ")); }
 
     void remove()
     {
@@ -231,21 +263,74 @@ private:
             throw std::runtime_error("Series: the series is no longer shown (it was removed, or its PlotView deleted)");
     }
 
+    void replace(const Data &data)
+    {
+        requireShown();
+        // The lock goes before the series' writer lock is taken, which another writer may hold.
+        withLockReleased([&] { series_->update([&](const Series::Data &, std::size_t most) { return data.made(most); }); });
+    }
+
+    void extend(const Data &data, const std::string &where)
+    {
+        requireShown();
+        if (data.indexed != series_->snapshot().samples->indexed())
+            throw py::value_error(where + (data.indexed ? "x is missing: the series has x values" : "x is given to a series of y alone"));
+        withLockReleased([&] {
+            series_->update([&](const Series::Data &current, std::size_t most) { return data.appendedTo(current, most); });
+        });
+    }
+
     std::shared_ptr<Series> series_;
     QPointer<PlotItem> plot_; // read on the item's thread only
     QThread *thread_;
 };
 
+struct BandHandle : SeriesHandle {
+    using SeriesHandle::SeriesHandle;
+};
+struct BarsHandle : SeriesHandle {
+    using SeriesHandle::SeriesHandle;
+};
+
+// The look the arguments every kind takes give a series of plot, read in that order.
+Series::Look readLook(Series::Kind kind, PlotItem &plot, py::handle color, py::handle width, const QString &name, py::handle axis,
+                      const std::string &where)
+{
+    return {kind, color.is_none() ? plot.nextColor() : readColor(color, where), readWidth(width, where), readAxis(axis, where), name};
+}
+
 template <Series::Kind kind>
 SeriesHandle addSeries(py::handle plot, py::handle y, py::handle x, py::handle color, py::handle width, py::handle most,
                        const QString &name, py::handle axis)
 {
-    const std::string where = kind == Series::Line ? "line(): " : "scatter(): ";
+    const std::string where = kind == Series::Line ? "line(): " : kind == Series::Step ? "step(): " : "scatter(): ";
     PlotItem &item = readPlot(plot, where);
     const Data data = readData(y, x, where);
-    const Series::Look look{kind, color.is_none() ? item.nextColor() : readColor(color, where), readWidth(width, where),
-                            readAxis(axis, where), name};
+    const Series::Look look = readLook(kind, item, color, width, name, axis, where);
     return SeriesHandle(item, look, data, readMaxLength(most, where));
+}
+
+BandHandle addBand(py::handle plot, py::handle lower, py::handle upper, py::handle x, py::handle color, py::handle most,
+                   const QString &name, py::handle axis)
+{
+    const std::string where = "band(): ";
+    PlotItem &item = readPlot(plot, where);
+    const Data data = readBand(lower, upper, x, where);
+    // A band lets what lies behind it show.
+    QColor fill = color.is_none() ? item.nextColor() : readColor(color, where);
+    if (color.is_none())
+        fill.setAlphaF(0.3);
+    const Series::Look look{Series::Band, fill, 1.0, readAxis(axis, where), name};
+    return BandHandle(item, look, data, readMaxLength(most, where));
+}
+
+BarsHandle addBars(py::handle plot, py::handle counts, py::handle edges, py::handle color, const QString &name, py::handle axis)
+{
+    const std::string where = "bars(): ";
+    PlotItem &item = readPlot(plot, where);
+    const Data data = readBars(counts, edges, where);
+    const Series::Look look{Series::Bars, color.is_none() ? item.nextColor() : readColor(color, where), 1.0, readAxis(axis, where), name};
+    return BarsHandle(item, look, data, 0);
 }
 
 std::vector<double> tickValues(double a, double b, int most, const std::string &scale)
@@ -310,7 +395,7 @@ void registerPlot(py::module_ &module)
     addRange<&PlotItem::xMax, &PlotItem::setXMax>(view, "xMax");
     addRange<&PlotItem::yMin, &PlotItem::setYMin>(view, "yMin");
     addRange<&PlotItem::yMax, &PlotItem::setYMax>(view, "yMax");
-    py::class_<SeriesHandle>(plot, "Series", "A line or scatter series of a PlotView.")
+    py::class_<SeriesHandle>(plot, "Series", "A series of a PlotView: a line, a scatter, a step line, a band or bars.")
         .def("set_data", &SeriesHandle::setData, py::arg("y"), py::arg("x") = py::none(),
              "Replaces the data (copied as float64): y against x, or against its index without x. Any thread.")
         .def("append", &SeriesHandle::append, py::arg("y"), py::arg("x") = py::none(),
@@ -323,14 +408,35 @@ void registerPlot(py::module_ &module)
         .def_property("name", &SeriesHandle::name, &SeriesHandle::setName, "The name in the legend; empty: not in it.")
         .def_property("axis", &SeriesHandle::axis, &SeriesHandle::setAxis, "The y axis it is drawn against: \"left\" or \"right\".")
         .def_property("visible", &SeriesHandle::visible, &SeriesHandle::setVisible, "Whether it is drawn (and followed by the ranges).");
-    plot.def("line", &addSeries<Series::Line>, py::arg("plot"), py::arg("y"), py::arg("x") = py::none(), py::kw_only(),
-             py::arg("color") = py::none(), py::arg("width") = 1.0, py::arg("max_length") = 0,
-             py::arg("name") = QString(), py::arg("axis") = "left",
-             "Adds a line of y against x (or against its index) to a PlotView; the data is copied.");
-    plot.def("scatter", &addSeries<Series::Scatter>, py::arg("plot"), py::arg("y"), py::arg("x") = py::none(), py::kw_only(),
-             py::arg("color") = py::none(), py::arg("width") = 3.0, py::arg("max_length") = 0,
-             py::arg("name") = QString(), py::arg("axis") = "left",
+    py::class_<BandHandle, SeriesHandle>(plot, "Band", "The area between two curves of a PlotView, such as an error band.")
+        .def("set_data", &SeriesHandle::setBand, py::arg("lower"), py::arg("upper"), py::arg("x") = py::none(),
+             "Replaces the curves (copied as float64), against x or against their index. Any thread.")
+        .def("append", &SeriesHandle::appendBand, py::arg("lower"), py::arg("upper"), py::arg("x") = py::none(),
+             "Appends samples of both curves (copied); beyond max_length the oldest go. Any thread.");
+    py::class_<BarsHandle, SeriesHandle>(plot, "Bars", "Bars between edges, such as a histogram, of a PlotView.")
+        .def("set_data", &SeriesHandle::setBars, py::arg("counts"), py::arg("edges"),
+             "Replaces the bars: counts[i] from edges[i] to edges[i + 1] (one edge more than counts, ascending). Any thread.")
+        .def("append", [](BarsHandle &, py::args, py::kwargs) {
+            throw py::type_error("Bars.append(): bars are replaced whole, with set_data(counts, edges)");
+        });
+    const auto lineKind = [&](const char *name, auto add, double width, const char *doc) {
+        plot.def(name, add, py::arg("plot"), py::arg("y"), py::arg("x") = py::none(), py::kw_only(), py::arg("color") = py::none(),
+                 py::arg("width") = width, py::arg("max_length") = 0, py::arg("name") = QString(), py::arg("axis") = "left", doc);
+    };
+    lineKind("line", &addSeries<Series::Line>, 1.0,
+             "Adds a line of y against x (or against its index) to a PlotView; the data is copied. Without a colour, it takes "
+             "the next of the plot's colours.");
+    lineKind("scatter", &addSeries<Series::Scatter>, 3.0,
              "Adds a scatter of y against x (or against its index) to a PlotView; the data is copied.");
+    lineKind("step", &addSeries<Series::Step>, 1.0,
+             "Adds a step line to a PlotView: each y held from its x to the next; the data is copied.");
+    plot.def("band", &addBand, py::arg("plot"), py::arg("lower"), py::arg("upper"), py::arg("x") = py::none(), py::kw_only(),
+             py::arg("color") = py::none(), py::arg("max_length") = 0, py::arg("name") = QString(), py::arg("axis") = "left",
+             "Adds the area between two curves (an error band) to a PlotView; the data is copied. Without a colour, it takes "
+             "the next of the plot's colours, a third opaque.");
+    plot.def("bars", &addBars, py::arg("plot"), py::arg("counts"), py::arg("edges"), py::kw_only(), py::arg("color") = py::none(),
+             py::arg("name") = QString(), py::arg("axis") = "left",
+             "Adds bars to a PlotView: counts[i] from edges[i] to edges[i + 1], as numpy.histogram answers them.");
     plot.def("ticks", &tickValues, py::arg("lo"), py::arg("hi"), py::arg("most") = 10, py::kw_only(), py::arg("scale") = "linear",
              "The values a PlotView marks between lo and hi, about most of them: round ones (1, 2 or 5 × 10^k apart) on a "
              "linear axis, decades and the digits between them on a log axis.");

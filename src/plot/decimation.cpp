@@ -12,18 +12,6 @@ namespace {
 // to within a pixel.
 constexpr double offscreenLimit = 1e5;
 
-// The samples [first, last) whose x lies in the shown columns, with the neighbour on either side
-// of them (from `before`, to `after`) for the lines that leave them.
-struct ShownSamples {
-    std::size_t first, last, before, after;
-};
-
-ShownSamples shownSamples(const Samples &samples, double lo, double hi)
-{
-    const std::size_t first = samples.lowerBound(lo), last = samples.lowerBound(hi);
-    return {first, last, first ? first - 1 : 0, std::min(samples.size(), last + 1)};
-}
-
 // The data x at the left and right of the shown columns, low to high whichever way the axis runs.
 std::pair<double, double> shownX(const Mapping &mapping, const QRect &shown)
 {
@@ -35,14 +23,18 @@ class PathBuilder {
 public:
     PathBuilder(const Mapping &mapping, const QRect &shown) : mapping_(mapping), shown_(shown) {}
 
-    // Sample by sample.
-    void addSamples(const Samples &samples, std::size_t first, std::size_t last)
+    // Sample by sample; with steps, each y held until the next x.
+    void addSamples(const Samples &samples, std::size_t first, std::size_t last, bool steps)
     {
+        double held = NAN;
         samples.visit(first, last, [&](double x, double y) {
             const double px = mapping_.px(x);
             if (std::isnan(px))
                 return breakLine();
+            if (steps && !std::isnan(held) && !run_.empty())
+                add(px, held);
             add(px, y);
+            held = y;
         });
     }
 
@@ -91,29 +83,42 @@ private:
 
 } // namespace
 
-std::vector<Polyline> linePath(const Samples &samples, const Mapping &mapping, const QRect &shown)
+ShownSamples shownSamples(const Samples &samples, const Mapping &mapping, const QRect &shown)
+{
+    const auto [lo, hi] = shownX(mapping, shown);
+    const std::size_t first = samples.lowerBound(lo), last = samples.lowerBound(hi);
+    return {first, last, first ? first - 1 : 0, std::min(samples.size(), last + 1)};
+}
+
+std::size_t columnEnd(const Samples &samples, const Mapping &mapping, const QRect &shown, std::size_t k)
+{
+    // Column k holds the samples from its left edge to the next one's, in data order, whichever
+    // way the axis runs.
+    const auto [lo, hi] = shownX(mapping, shown);
+    return samples.lowerBound(mapping.alongX(lo, hi, double(k + 1) / double(shown.width())));
+}
+
+std::vector<Polyline> linePath(const Samples &samples, const Mapping &mapping, const QRect &shown, bool steps)
 {
     if (!mapping.valid() || shown.isEmpty())
         return {};
     PathBuilder path(mapping, shown);
     const auto [lo, hi] = shownX(mapping, shown);
-    const ShownSamples range = shownSamples(samples, lo, hi);
+    const ShownSamples range = shownSamples(samples, mapping, shown);
     const auto columns = std::size_t(shown.width());
     if (range.after - range.before <= 2 * columns) {
-        path.addSamples(samples, range.before, range.after);
+        path.addSamples(samples, range.before, range.after, steps);
         return path.finish();
     }
-    // Column k holds the samples from its left edge to the next one's, in data order, whichever
-    // way the axis runs.
-    path.addSamples(samples, range.before, range.first);
+    path.addSamples(samples, range.before, range.first, steps);
     std::size_t start = range.first;
     for (std::size_t k = 0; k < columns; ++k) {
-        const std::size_t end = k + 1 == columns ? range.last : samples.lowerBound(mapping.alongX(lo, hi, double(k + 1) / double(columns)));
+        const std::size_t end = k + 1 == columns ? range.last : columnEnd(samples, mapping, shown, k);
         if (end > start)
             path.addColumn(samples, start, end, mapping.px(mapping.alongX(lo, hi, (double(k) + 0.5) / double(columns))));
         start = std::max(start, end);
     }
-    path.addSamples(samples, range.last, range.after);
+    path.addSamples(samples, range.last, range.after, steps);
     return path.finish();
 }
 
@@ -122,10 +127,8 @@ std::vector<QPointF> scatterPoints(const Samples &samples, const Mapping &mappin
     if (!mapping.valid() || shown.isEmpty())
         return {};
     ShownSamples range{0, samples.size(), 0, samples.size()};
-    if (samples.ascending()) {
-        const auto [lo, hi] = shownX(mapping, shown);
-        range = shownSamples(samples, lo, hi);
-    }
+    if (samples.ascending())
+        range = shownSamples(samples, mapping, shown);
     std::vector<bool> taken(std::size_t(shown.width()) * std::size_t(shown.height()));
     std::vector<QPointF> points;
     const double left = shown.left(), top = shown.top(), right = left + shown.width(), bottom = top + shown.height();

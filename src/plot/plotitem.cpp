@@ -212,8 +212,14 @@ void PlotItem::followData()
         const Series::Snapshot s = series->snapshot();
         if (!s.visible || !s.samples->bounds())
             continue;
-        add(x, *s.samples->bounds());
-        add(s.axis == Series::Right ? right : left, *s.samples->bounds());
+        Bounds b = *s.samples->bounds();
+        if (s.lower && s.lower->bounds())
+            b.add(*s.lower->bounds());
+        // Bars stand on zero.
+        if (s.kind == Series::Bars)
+            b.add({b.xMin, b.xMax, 0, 0, b.xLeast, b.yLeast});
+        add(x, b);
+        add(s.axis == Series::Right ? right : left, b);
     }
     const QRectF area = plotArea();
     // A margin above and below the data, so that the extremes show inside the frame; a flat line

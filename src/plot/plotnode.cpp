@@ -227,7 +227,9 @@ void PlotNode::drawLegend(const PlotFrame &frame, Drawing &drawing) const
         const QRectF &row = entry.row;
         const QColor color = entry.visible ? entry.color : frame.palette.grid;
         const double middle = std::floor(row.center().y());
-        const QRectF swatch = entry.kind == Series::Line ? QRectF(row.left(), middle - 1, 18, 2) : QRectF(row.left() + 6, middle - 3, 6, 6);
+        const bool line = entry.kind == Series::Line || entry.kind == Series::Step, marker = entry.kind == Series::Scatter;
+        const QRectF swatch = line ? QRectF(row.left(), middle - 1, 18, 2)
+                              : marker ? QRectF(row.left() + 6, middle - 3, 6, 6) : QRectF(row.left() + 1, middle - 4, 16, 8);
         addColoredRectangle(swatch, color, drawing.swatches);
         glyphs_.addText(entry.name, {row.left() + 24, row.top()}, drawing.legendText);
     }

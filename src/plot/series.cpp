@@ -2,8 +2,7 @@
 
 namespace vela {
 
-Series::Series(const Look &look, std::size_t maxLength, std::shared_ptr<const Samples> samples)
-    : state_{look, std::move(samples)}, maxLength_(maxLength)
+Series::Series(const Look &look, std::size_t maxLength, Data data) : state_{look, std::move(data)}, maxLength_(maxLength)
 {
 }
 
@@ -22,12 +21,12 @@ void Series::change(Change &&change)
         QMetaObject::invokeMethod(item_, "refresh", Qt::QueuedConnection);
 }
 
-void Series::setSamples(std::shared_ptr<const Samples> samples)
+void Series::setData(Data data)
 {
     // The old samples are freed outside the lock, where the render thread does not wait for it.
-    std::shared_ptr<const Samples> old;
+    Data old;
     change([&] {
-        old = std::exchange(state_.samples, std::move(samples));
+        old = std::exchange(static_cast<Data &>(state_), std::move(data));
     });
 }
 
@@ -41,8 +40,9 @@ void Series::setMaxLength(std::size_t most)
 {
     std::lock_guard writing(writing_);
     change([&] { maxLength_ = most; });
-    if (most && snapshot().samples->size() > most)
-        setSamples(snapshot().samples->last(most));
+    const Snapshot now = snapshot();
+    if (most && now.samples->size() > most)
+        setData({now.samples->last(most), now.lower ? now.lower->last(most) : nullptr});
 }
 
 void Series::setColor(const QColor &color)

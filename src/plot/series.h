@@ -15,7 +15,9 @@ namespace vela {
 
 class Series {
 public:
-    enum Kind { Line, Scatter };
+    // Step: a line holding each y until the next x. Band: the area between `lower` and `samples`.
+    // Bars: the area under a step line down to zero, whose last sample closes the last bar.
+    enum Kind { Line, Scatter, Step, Band, Bars };
     // The y axis a series is drawn against: the left or the right one.
     enum Axis { Left, Right };
 
@@ -29,22 +31,25 @@ public:
         bool visible = true;
     };
 
-    // What one frame draws of the series.
-    struct Snapshot : Look {
-        std::shared_ptr<const Samples> samples;
+    // The samples, and those of a band's lower curve, which have the same x.
+    struct Data {
+        std::shared_ptr<const Samples> samples, lower;
     };
 
-    Series(const Look &look, std::size_t maxLength, std::shared_ptr<const Samples> samples);
+    // What one frame draws of the series.
+    struct Snapshot : Look, Data {};
+
+    Series(const Look &look, std::size_t maxLength, Data data);
 
     Snapshot snapshot() const;
 
-    // From any thread. Samples made from the current ones are made by one writer at a time.
-    void setSamples(std::shared_ptr<const Samples> samples);
+    // From any thread. Data made from the current data is made by one writer at a time.
+    void setData(Data data);
     template <class Make>
     void update(Make &&make)
     {
         std::lock_guard writing(writing_);
-        setSamples(make(*snapshot().samples, maxLength()));
+        setData(make(snapshot(), maxLength()));
     }
     std::size_t maxLength() const;
     void setMaxLength(std::size_t most);

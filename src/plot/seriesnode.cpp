@@ -1,5 +1,6 @@
 #include "plot/seriesnode.h"
 
+#include "plot/areas.h"
 #include "plot/decimation.h"
 #include "plot/nodes.h"
 #include "plot/raster.h"
@@ -19,7 +20,7 @@ constexpr std::size_t verticesPerNode = 65532;
 
 } // namespace
 
-SeriesNode::SeriesNode() : drawn_{{Series::Line, QColor(), 0, Series::Left, QString(), true}, nullptr}, mapping_{0, 0, 0, 0, QRectF()}
+SeriesNode::SeriesNode() : drawn_{{Series::Line, QColor(), 0, Series::Left, QString(), true}, {nullptr, nullptr}}, mapping_{0, 0, 0, 0, QRectF()}
 {
     setFlag(QSGNode::OwnedByParent);
 }
@@ -34,7 +35,7 @@ SeriesNode::~SeriesNode()
 bool SeriesNode::shows(const Series::Snapshot &series, const Mapping &mapping, const QRect &shown) const
 {
     return drawn_.samples == series.samples && drawn_.kind == series.kind && drawn_.color == series.color
-           && drawn_.width == series.width && drawn_.visible == series.visible && mapping_ == mapping && shown_ == shown;
+           && drawn_.lower == series.lower && drawn_.width == series.width && drawn_.visible == series.visible && mapping_ == mapping && shown_ == shown;
 }
 
 void SeriesNode::update(QQuickWindow *window, const Series::Snapshot &series, const Mapping &mapping, const QRect &shown)
@@ -47,16 +48,26 @@ void SeriesNode::update(QQuickWindow *window, const Series::Snapshot &series, co
     const Samples &samples = *series.samples;
     if (!series.visible)
         return setTriangles({}, series.color);
-    if (series.kind == Series::Line && !samples.ascending()) {
+    if ((series.kind == Series::Line || series.kind == Series::Step) && !samples.ascending()) {
         const double scale = window->effectiveDevicePixelRatio();
         return setImage(window, paintUnsortedLine(samples, mapping, shown, series.width, series.color, scale), shown);
     }
     Vertices vertices;
-    if (series.kind == Series::Line) {
-        for (const Polyline &line : linePath(samples, mapping, shown))
+    switch (series.kind) {
+    case Series::Line:
+    case Series::Step:
+        for (const Polyline &line : linePath(samples, mapping, shown, series.kind == Series::Step))
             strokePolyline(line, series.width, vertices);
-    } else {
+        break;
+    case Series::Scatter:
         addSquares(scatterPoints(samples, mapping, shown), series.width, vertices);
+        break;
+    case Series::Band:
+        addBandArea(samples, *series.lower, mapping, shown, vertices);
+        break;
+    case Series::Bars:
+        addBarsArea(samples, mapping, shown, vertices);
+        break;
     }
     setTriangles(vertices, series.color);
 }
