@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 #include <QMetaType>
+#include <QStringList>
 #include <QTransform>
 #include <QVariant>
 #include <QVector>
@@ -24,12 +25,20 @@ static_assert((QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSI
 
 namespace vela::qt {
 
-// Qt 6 has no QMatrix: its 2×3 affine matrices are QTransforms. QStringList is QList<QString> in
-// Qt 6 and QVector is QList, where Qt 5 has distinct types.
+// Qt 5 has types of its own for two kinds of values that Qt 6 holds in others: QMatrix, the 2×3
+// affine matrix that Qt 6 makes a QTransform, and QList<QString>, which Qt 6's QStringList is.
+// Each is described once under the names below, which in Qt 6 stand for placeholders no value
+// has; there only their factories remain, making AffineMatrix and QStringList values.
 constexpr bool hasDistinctLegacyTypes = QT_VERSION_MAJOR == 5;
 #if QT_VERSION_MAJOR == 5
+using LegacyMatrix = QMatrix;
+using LegacyStringList = QList<QString>;
 using AffineMatrix = QMatrix;
 #else
+template <class Successor>
+struct Folded {};
+using LegacyMatrix = Folded<QTransform>;
+using LegacyStringList = Folded<QStringList>;
 using AffineMatrix = QTransform;
 #endif
 
