@@ -164,4 +164,50 @@ inline bool queriesPropertyAttribute(QMetaObject::Call call)
 #endif
 }
 
+// The registration behind VELA_DECLARE_NAMED_METATYPE.
+#if QT_VERSION_MAJOR == 5
+template <class Storage>
+int registerNamedType(const char *name)
+{
+    using Functions = QtMetaTypePrivate::QMetaTypeFunctionHelper<Storage>;
+    const QMetaType::TypeFlags flags(QtPrivate::QMetaTypeTypeFlags<Storage>::Flags);
+    return registerRuntimeType(
+        {name, int(sizeof(Storage)), flags | QMetaType::WasDeclaredAsMetaType, nullptr, Functions::Destruct, Functions::Construct});
+}
+#else
+template <class Storage>
+constexpr QtPrivate::QMetaTypeInterface namedInterface(const char *name)
+{
+    using Functions = QtPrivate::QMetaTypeForType<Storage>;
+    return {0, alignof(Storage), sizeof(Storage), QtPrivate::QMetaTypeTypeFlags<Storage>::Flags, 0, nullptr, name,
+            Functions::getDefaultCtr(), Functions::getCopyCtr(), Functions::getMoveCtr(), Functions::getDtor(),
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+#endif
+
 } // namespace vela::qt
+
+// Declares Type to Qt's meta-type system under the given name, its values constructed, copied and
+// destroyed as Storage, a type of the same layout. Like Q_DECLARE_METATYPE, it stands outside any
+// namespace.
+#if QT_VERSION_MAJOR == 5
+#define VELA_DECLARE_NAMED_METATYPE(Type, Storage, name) \
+    static_assert(sizeof(Type) == sizeof(Storage), "a meta type's values have the layout of its storage"); \
+    template <> \
+    struct QMetaTypeId<Type> { \
+        enum { Defined = 1 }; \
+        static int qt_metatype_id() \
+        { \
+            static const int id = vela::qt::registerNamedType<Storage>(name); \
+            return id; \
+        } \
+    };
+#else
+// Qt 6 finds a type's name, construction and destruction in its interface record, which this replaces.
+#define VELA_DECLARE_NAMED_METATYPE(Type, Storage, name) \
+    static_assert(sizeof(Type) == sizeof(Storage), "a meta type's values have the layout of its storage"); \
+    template <> \
+    struct QtPrivate::QMetaTypeInterfaceWrapper<Type> { \
+        static constexpr QMetaTypeInterface metaType = vela::qt::namedInterface<Storage>(name); \
+    };
+#endif
