@@ -164,6 +164,9 @@ inline bool queriesPropertyAttribute(QMetaObject::Call call)
 #endif
 }
 
+// The styles Qt Quick Controls can be given.
+QStringList availableStyles();
+
 // The registration behind VELA_DECLARE_NAMED_METATYPE.
 #if QT_VERSION_MAJOR == 5
 template <class Storage>
