@@ -81,6 +81,25 @@ inline const char *typeName(int typeId)
 #endif
 }
 
+// Whether the value converts to the type with the given id, and that conversion in place.
+inline bool canConvert(const QVariant &value, int typeId)
+{
+#if QT_VERSION_MAJOR == 5
+    return value.canConvert(typeId);
+#else
+    return value.canConvert(QMetaType(typeId));
+#endif
+}
+
+inline bool convert(QVariant &value, int typeId)
+{
+#if QT_VERSION_MAJOR == 5
+    return value.convert(typeId);
+#else
+    return value.convert(QMetaType(typeId));
+#endif
+}
+
 // Replaces the value of the given type at where with a copy of the one at copy.
 inline void reconstruct(int typeId, void *where, const void *copy)
 {
