@@ -1,7 +1,7 @@
 // What differs between the Qt versions the module builds against, Qt 5.15 and Qt 6 (6.4 and later),
-// behind one vocabulary. Qt's private API is pinned where it is used (bridge/qmldata.h,
-// bridge/wrappers.cpp, package/qmltypes.cpp, package/metabuilder.cpp); everything else that differs
-// is here.
+// behind one vocabulary. The only other version checks are in the files pinned to Qt's private API
+// (bridge/qmldata.h, bridge/javascript.cpp, bridge/wrappers.cpp's reading of moc's tables,
+// package/qmltypes.cpp, package/metabuilder.cpp); tests/compat keeps it so.
 #pragma once
 
 #include <QMetaObject>
