@@ -1,6 +1,12 @@
 #include "compat/qtcompat.h"
 
-#include <memory>
+#if QT_VERSION_MAJOR == 5
+#include <QQuickStyle>
+#else
+#include <QDir>
+#include <QLibraryInfo>
+#endif
+
 #include <new>
 
 namespace vela::qt {
@@ -54,5 +60,28 @@ int registerRuntimeType(const RuntimeType &type)
 }
 
 #endif
+
+// Qt 6 no longer lists the styles: they are the modules QtQuick/Controls/<Style> on the QML import
+// paths (the environment's first, then Qt's own), whose names start with a capital ("impl" holds
+// the shared implementation).
+QStringList availableStyles()
+{
+#if QT_VERSION_MAJOR == 5
+    return QQuickStyle::availableStyles();
+#else
+    QStringList paths;
+    for (const char *variable : {"QML_IMPORT_PATH", "QML2_IMPORT_PATH"})
+        paths += qEnvironmentVariable(variable).split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    paths += QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+    QStringList styles;
+    for (const QString &path : paths) {
+        const QDir controls(path + QStringLiteral("/QtQuick/Controls"));
+        for (const QString &name : controls.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (name.front().isUpper() && controls.exists(name + QStringLiteral("/qmldir")) && !styles.contains(name))
+                styles += name;
+    }
+    return styles;
+#endif
+}
 
 } // namespace vela::qt

@@ -1,11 +1,12 @@
 // What differs between the Qt versions the module builds against, Qt 5.15 and Qt 6 (6.4 and later),
-// behind one vocabulary. Qt's private API is pinned where it is used (bridge/qmldata.h,
-// bridge/wrappers.cpp, package/qmltypes.cpp, package/metabuilder.cpp); everything else that differs
-// is here.
+// behind one vocabulary. The only other version checks are in the files pinned to Qt's private API
+// (bridge/qmldata.h, bridge/javascript.cpp, bridge/wrappers.cpp's reading of moc's tables,
+// package/qmltypes.cpp, package/metabuilder.cpp); tests/compat keeps it so.
 #pragma once
 
 #include <QMetaObject>
 #include <QMetaType>
+#include <QStringList>
 #include <QTransform>
 #include <QVariant>
 #include <QVector>
@@ -24,12 +25,20 @@ static_assert((QT_VERSION >= QT_VERSION_CHECK(5, 15, 0) && QT_VERSION < QT_VERSI
 
 namespace vela::qt {
 
-// Qt 6 has no QMatrix: its 2×3 affine matrices are QTransforms. QStringList is QList<QString> in
-// Qt 6 and QVector is QList, where Qt 5 has distinct types.
+// Qt 5 has types of its own for two kinds of values that Qt 6 holds in others: QMatrix, the 2×3
+// affine matrix that Qt 6 makes a QTransform, and QList<QString>, which Qt 6's QStringList is.
+// Each is described once under the names below, which in Qt 6 stand for placeholders no value
+// has; there only their factories remain, making AffineMatrix and QStringList values.
 constexpr bool hasDistinctLegacyTypes = QT_VERSION_MAJOR == 5;
 #if QT_VERSION_MAJOR == 5
+using LegacyMatrix = QMatrix;
+using LegacyStringList = QList<QString>;
 using AffineMatrix = QMatrix;
 #else
+template <class Successor>
+struct Folded {};
+using LegacyMatrix = Folded<QTransform>;
+using LegacyStringList = Folded<QStringList>;
 using AffineMatrix = QTransform;
 #endif
 
@@ -69,6 +78,25 @@ inline const char *typeName(int typeId)
     return QMetaType::typeName(typeId);
 #else
     return QMetaType(typeId).name();
+#endif
+}
+
+// Whether the value converts to the type with the given id, and that conversion in place.
+inline bool canConvert(const QVariant &value, int typeId)
+{
+#if QT_VERSION_MAJOR == 5
+    return value.canConvert(typeId);
+#else
+    return value.canConvert(QMetaType(typeId));
+#endif
+}
+
+inline bool convert(QVariant &value, int typeId)
+{
+#if QT_VERSION_MAJOR == 5
+    return value.convert(typeId);
+#else
+    return value.convert(QMetaType(typeId));
 #endif
 }
 
@@ -155,4 +183,53 @@ inline bool queriesPropertyAttribute(QMetaObject::Call call)
 #endif
 }
 
+// The styles Qt Quick Controls can be given.
+QStringList availableStyles();
+
+// The registration behind VELA_DECLARE_NAMED_METATYPE.
+#if QT_VERSION_MAJOR == 5
+template <class Storage>
+int registerNamedType(const char *name)
+{
+    using Functions = QtMetaTypePrivate::QMetaTypeFunctionHelper<Storage>;
+    const QMetaType::TypeFlags flags(QtPrivate::QMetaTypeTypeFlags<Storage>::Flags);
+    return registerRuntimeType(
+        {name, int(sizeof(Storage)), flags | QMetaType::WasDeclaredAsMetaType, nullptr, Functions::Destruct, Functions::Construct});
+}
+#else
+template <class Storage>
+constexpr QtPrivate::QMetaTypeInterface namedInterface(const char *name)
+{
+    using Functions = QtPrivate::QMetaTypeForType<Storage>;
+    return {0, alignof(Storage), sizeof(Storage), QtPrivate::QMetaTypeTypeFlags<Storage>::Flags, 0, nullptr, name,
+            Functions::getDefaultCtr(), Functions::getCopyCtr(), Functions::getMoveCtr(), Functions::getDtor(),
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+#endif
+
 } // namespace vela::qt
+
+// Declares Type to Qt's meta-type system under the given name, its values constructed, copied and
+// destroyed as Storage, a type of the same layout. Like Q_DECLARE_METATYPE, it stands outside any
+// namespace.
+#if QT_VERSION_MAJOR == 5
+#define VELA_DECLARE_NAMED_METATYPE(Type, Storage, name) \
+    static_assert(sizeof(Type) == sizeof(Storage), "a meta type's values have the layout of its storage"); \
+    template <> \
+    struct QMetaTypeId<Type> { \
+        enum { Defined = 1 }; \
+        static int qt_metatype_id() \
+        { \
+            static const int id = vela::qt::registerNamedType<Storage>(name); \
+            return id; \
+        } \
+    };
+#else
+// Qt 6 finds a type's name, construction and destruction in its interface record, which this replaces.
+#define VELA_DECLARE_NAMED_METATYPE(Type, Storage, name) \
+    static_assert(sizeof(Type) == sizeof(Storage), "a meta type's values have the layout of its storage"); \
+    template <> \
+    struct QtPrivate::QMetaTypeInterfaceWrapper<Type> { \
+        static constexpr QMetaTypeInterface metaType = vela::qt::namedInterface<Storage>(name); \
+    };
+#endif

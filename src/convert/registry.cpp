@@ -4,31 +4,6 @@
 
 namespace vela {
 
-#if QT_VERSION_MAJOR == 5
-namespace {
-
-void destructPyObject(void *where) { static_cast<Carried *>(where)->~Carried(); }
-
-void *constructPyObject(void *where, const void *copy)
-{
-    // py::object and Carried share one layout: a single owning PyObject pointer.
-    if (copy)
-        return new (where) Carried(*static_cast<const Carried *>(copy));
-    return new (where) Carried();
-}
-
-static_assert(sizeof(Carried) == sizeof(py::object), "Carried must have the layout of py::object");
-
-} // namespace
-
-int registerPyObjectMetaType()
-{
-    return qt::registerRuntimeType({"py::object", int(sizeof(py::object)),
-                                    QMetaType::NeedsConstruction | QMetaType::NeedsDestruction | QMetaType::WasDeclaredAsMetaType, nullptr,
-                                    destructPyObject, constructPyObject});
-}
-#endif
-
 namespace typeids {
 int objectHolder() { return of<ObjectHolder>(); }
 int pyObject() { return of<py::object>(); }

@@ -33,11 +33,6 @@ private:
     Carried object_;
 };
 
-#if QT_VERSION_MAJOR == 5
-// Registers "py::object" with construct and destruct functions that take the interpreter lock.
-int registerPyObjectMetaType();
-#endif
-
 namespace typeids {
 // Each id is asked of Qt once and kept, so every caller compares against the same int.
 template <class T>
@@ -62,53 +57,7 @@ void registerHolderConverters();
 
 } // namespace vela
 
-#if QT_VERSION_MAJOR == 5
-// Declared by hand for the names "ObjectHolder" and "py::object"; the dummy pointer keeps
-// qRegisterMetaType from asking this very specialisation for the id while it registers it.
-template <>
-struct QMetaTypeId<vela::ObjectHolder> {
-    enum { Defined = 1 };
-    static int qt_metatype_id()
-    {
-        static const int id =
-            qRegisterMetaType<vela::ObjectHolder>("ObjectHolder", reinterpret_cast<vela::ObjectHolder *>(quintptr(-1)));
-        return id;
-    }
-};
-
-template <>
-struct QMetaTypeId<pybind11::object> {
-    enum { Defined = 1 };
-    static int qt_metatype_id()
-    {
-        static const int id = vela::registerPyObjectMetaType();
-        return id;
-    }
-};
-#else
-// Qt 6 finds a type's name, construction and destruction in its interface record, which these two
-// replace: for the names "ObjectHolder" and "py::object", and so that a "py::object" is copied and
-// destroyed as a Carried, under the interpreter lock.
-namespace QtPrivate {
-
-template <>
-struct QMetaTypeInterfaceWrapper<vela::ObjectHolder> {
-    using Type = QMetaTypeForType<vela::ObjectHolder>;
-    static constexpr QMetaTypeInterface metaType = {
-        0, alignof(vela::ObjectHolder), sizeof(vela::ObjectHolder), QMetaTypeTypeFlags<vela::ObjectHolder>::Flags, 0,
-        nullptr, "ObjectHolder", Type::getDefaultCtr(), Type::getCopyCtr(), Type::getMoveCtr(), Type::getDtor(),
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-};
-
-template <>
-struct QMetaTypeInterfaceWrapper<pybind11::object> {
-    using Type = QMetaTypeForType<vela::Carried>;
-    static_assert(sizeof(vela::Carried) == sizeof(pybind11::object), "Carried must have the layout of py::object");
-    static constexpr QMetaTypeInterface metaType = {
-        0, alignof(vela::Carried), sizeof(vela::Carried), QMetaTypeTypeFlags<vela::Carried>::Flags, 0, nullptr,
-        "py::object", Type::getDefaultCtr(), Type::getCopyCtr(), Type::getMoveCtr(), Type::getDtor(),
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-};
-
-} // namespace QtPrivate
-#endif
+// Declared under the names "ObjectHolder" and "py::object"; a "py::object" is copied and destroyed
+// as a Carried, under the interpreter lock.
+VELA_DECLARE_NAMED_METATYPE(vela::ObjectHolder, vela::ObjectHolder, "ObjectHolder")
+VELA_DECLARE_NAMED_METATYPE(pybind11::object, vela::Carried, "py::object")

@@ -76,14 +76,6 @@ py::object pyFrom(const QColor &color)
 py::object pyFrom(const QPolygon &polygon) { return rowsArray<int, 2>(NPY_INT32, polygon); }
 py::object pyFrom(const QPolygonF &polygon) { return rowsArray<double, 2>(NPY_FLOAT64, polygon); }
 
-#if QT_VERSION_MAJOR == 5
-py::object pyFrom(const QMatrix &m)
-{
-    const std::array<double, 6> a = {m.m11(), m.m12(), m.dx(), m.m21(), m.m22(), m.dy()};
-    return newArray({2, 3}, NPY_FLOAT64, a.data(), a.size());
-}
-#endif
-
 py::object pyFrom(const QTransform &t)
 {
     const std::array<double, 9> a = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
@@ -91,6 +83,12 @@ py::object pyFrom(const QTransform &t)
 }
 
 py::object pyFrom(const QMatrix4x4 &m) { return newArray({4, 4}, NPY_FLOAT32, m.constData(), 16); }
+
+py::object pyFromAffine(const qt::AffineMatrix &m)
+{
+    const std::array<double, 6> a = {m.m11(), m.m12(), m.dx(), m.m21(), m.m22(), m.dy()};
+    return newArray({2, 3}, NPY_FLOAT64, a.data(), a.size());
+}
 
 template <> py::object pyFrom(const QVector<QPoint> &points) { return rowsArray<int, 2>(NPY_INT32, points); }
 template <> py::object pyFrom(const QVector<QPointF> &points) { return rowsArray<double, 2>(NPY_FLOAT64, points); }

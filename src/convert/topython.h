@@ -40,11 +40,10 @@ py::object pyFrom(const QQuaternion &quaternion);
 py::object pyFrom(const QColor &color);
 py::object pyFrom(const QPolygon &polygon);
 py::object pyFrom(const QPolygonF &polygon);
-#if QT_VERSION_MAJOR == 5
-py::object pyFrom(const QMatrix &matrix);
-#endif
 py::object pyFrom(const QTransform &transform);
 py::object pyFrom(const QMatrix4x4 &matrix);
+// A 2×3 affine matrix (Qt 5's QMatrix) as a (2, 3) array.
+py::object pyFromAffine(const qt::AffineMatrix &matrix);
 
 // Point lists: (n, k) arrays of their components.
 template <class Point>

@@ -17,10 +17,9 @@
 //   byTypeId = false     T is not reached by type id, only through converters and factories;
 //   toVariant(id, value) replaces reading a T (for types whose QVariant is not a plain T);
 //   alsoTypeId           a second type id the entry converts;
-//   covers(id)           further type ids the entry converts (a family of types);
-//   legacyFactory, readLegacy  a second factory, for a name Qt 6 no longer has.
+//   covers(id)           further type ids the entry converts (a family of types).
 //
-// Adding a type: its entry here, its reader in convert/readers.h, and T in ValueTypes below.
+// Adding a type: its entry here, its reader in convert/readers.h, and T in CommonTypes below.
 #pragma once
 
 #include "convert/image.h"
@@ -173,13 +172,12 @@ template <> struct ValueType<QPointF> : SequenceOf<2> {
     static py::object toPython(const QPointF &v) { return pyFrom(v); }
 };
 
-#if QT_VERSION_MAJOR == 5
-template <> struct ValueType<QMatrix> : ShapeOf<2, 3> {
+// Qt 5's QMatrix; the factory makes a QTransform in Qt 6 (compat/qtcompat.h).
+template <> struct ValueType<qt::LegacyMatrix> : ShapeOf<2, 3> {
     static constexpr const char *factory = "QMatrix";
-    static QMatrix read(py::handle o) { return readMatrix2x3(o); }
-    static py::object toPython(const QMatrix &v) { return pyFrom(v); }
+    static qt::AffineMatrix read(py::handle o) { return readMatrix2x3(o); }
+    static py::object toPython(const qt::AffineMatrix &v) { return pyFromAffine(v); }
 };
-#endif
 
 template <> struct ValueType<QMatrix4x4> : ShapeOf<4, 4> {
     static constexpr const char *factory = "QMatrix4x4";
@@ -192,11 +190,6 @@ template <> struct ValueType<QTransform> : ShapeOf<3, 3> {
     static constexpr auto name = py::detail::const_name("QTransform");
     static QTransform read(py::handle o) { return readMatrix3x3(o); }
     static py::object toPython(const QTransform &v) { return pyFrom(v); }
-#if QT_VERSION_MAJOR == 6
-    // Qt 6 has no QMatrix: its 2×3 affine matrices are QTransforms.
-    static constexpr const char *legacyFactory = "QMatrix";
-    static QTransform readLegacy(py::handle o) { return readMatrix2x3(o); }
-#endif
 };
 
 template <> struct ValueType<QQuaternion> : SequenceOf<4> {
@@ -277,14 +270,13 @@ template <> struct ValueType<QVector<QVector4D>> : PointRows<QVector4D, 4> {
 };
 
 // String lists come from carried objects and factories only; by type id they do not convert.
-#if QT_VERSION_MAJOR == 5
-template <> struct ValueType<QList<QString>> {
+// Qt 5's QList<QString>; the factory makes a QStringList in Qt 6 (compat/qtcompat.h).
+template <> struct ValueType<qt::LegacyStringList> {
     static constexpr const char *factory = "QStringList_";
     static constexpr bool byTypeId = false;
     static QList<QString> read(py::handle o) { return readStringList(o); }
     static bool accepts(py::handle o) { return PySequence_Check(o.ptr()); }
 };
-#endif
 
 template <> struct ValueType<QStringList> {
     static constexpr const char *factory = "QStringList";
@@ -293,11 +285,6 @@ template <> struct ValueType<QStringList> {
     static QStringList read(py::handle o) { return QStringList(readStringList(o)); }
     static bool accepts(py::handle o) { return PySequence_Check(o.ptr()); }
     static py::object toPython(const QStringList &v) { return pyFrom(v); }
-#if QT_VERSION_MAJOR == 6
-    // Qt 6's QStringList is QList<QString>.
-    static constexpr const char *legacyFactory = "QStringList_";
-    static QStringList readLegacy(py::handle o) { return read(o); }
-#endif
 };
 
 // Lists and maps in JavaScript form (convert/jsvalues.h), deeply. Without a test for carried
@@ -376,21 +363,20 @@ template <> struct ValueType<std::nullptr_t> {
 template <class... T, class... U>
 TypeList<T..., U...> joined(TypeList<T...>, TypeList<U...>);
 
-// The types Qt 6 no longer tells apart from others: its QMatrix is a QTransform, its QStringList
-// a QList<QString>.
-#if QT_VERSION_MAJOR == 5
-using QtFiveTypes = TypeList<QMatrix, QList<QString>>;
-#else
-using QtFiveTypes = TypeList<>;
-#endif
-
-using ValueTypes = decltype(joined(TypeList<
+using CommonTypes = TypeList<
     QString, QUrl, QByteArray, QSize, QSizeF, QRect, QRectF, QPoint, QPointF, QMatrix4x4, QTransform,
     QQuaternion, QVector2D, QVector3D, QVector4D, QPolygon, QPolygonF, QColor, QDateTime, QImage,
     QVector<QPoint>, QVector<QPointF>, QVector<QVector2D>, QVector<QVector3D>, QVector<QVector4D>,
     QStringList, QVariantList, QVariantMap, QJSValue,
     bool, char, signed char, uchar, short, ushort, int, uint, long, ulong, qlonglong, qulonglong, float, double,
-    QVariant, ObjectHolder, py::object, QObject *, KeptObject, void, std::nullptr_t>{}, QtFiveTypes{}));
+    QVariant, ObjectHolder, py::object, QObject *, KeptObject, void, std::nullptr_t>;
+
+// The types of Qt 5 that Qt 6 holds in others, whose entries Qt 6 uses only for their factories.
+using LegacyTypes = TypeList<qt::LegacyMatrix, qt::LegacyStringList>;
+
+// The types converted, and those with factories.
+using ValueTypes = decltype(joined(CommonTypes{}, std::conditional_t<qt::hasDistinctLegacyTypes, LegacyTypes, TypeList<>>{}));
+using FactoryTypes = decltype(joined(CommonTypes{}, LegacyTypes{}));
 
 // Detection of the optional members.
 #define VELA_ENTRY_HAS(trait, member) \
@@ -404,7 +390,6 @@ VELA_ENTRY_HAS(hasAccepts, accepts)
 VELA_ENTRY_HAS(hasAcceptsHeld, acceptsHeld)
 VELA_ENTRY_HAS(hasReadHeld, readHeld)
 VELA_ENTRY_HAS(hasFactory, factory)
-VELA_ENTRY_HAS(hasLegacyFactory, legacyFactory)
 VELA_ENTRY_HAS(hasToVariant, toVariant)
 VELA_ENTRY_HAS(hasCovers, covers)
 VELA_ENTRY_HAS(hasAlsoTypeId, alsoTypeId)

@@ -60,14 +60,11 @@ void registerVariantClass(py::module_ &module)
 
 void registerVariantFactories(py::module_ &module)
 {
-    forEachValueType([&](auto tag) {
+    forEachValueType(FactoryTypes{}, [&](auto tag) {
         using T = typename decltype(tag)::type;
         if constexpr (hasFactory<ValueType<T>>::value)
             module.def(ValueType<T>::factory,
                        [](py::object value) { return VariantHolder{QVariant::fromValue(ValueType<T>::read(value))}; });
-        if constexpr (hasLegacyFactory<ValueType<T>>::value)
-            module.def(ValueType<T>::legacyFactory,
-                       [](py::object value) { return VariantHolder{QVariant::fromValue(ValueType<T>::readLegacy(value))}; });
     });
 }
 

@@ -5,9 +5,7 @@
 #include "convert/windowimage.h"
 #include "quick/imageprovider.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QPointer>
 
 #include <QQmlEngine>
@@ -55,29 +53,6 @@ void setSource(QQuickView &view, const QUrl &source)
     view.setSource(source);
 }
 
-// Qt 6 no longer lists the styles: they are the modules QtQuick/Controls/<Style> on the QML import
-// paths (the environment's first, then Qt's own), whose names start with a capital ("impl" holds
-// the shared implementation).
-QStringList availableStyles()
-{
-#if QT_VERSION_MAJOR == 5
-    return QQuickStyle::availableStyles();
-#else
-    QStringList paths;
-    for (const char *variable : {"QML_IMPORT_PATH", "QML2_IMPORT_PATH"})
-        paths += qEnvironmentVariable(variable).split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    paths += QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
-    QStringList styles;
-    for (const QString &path : paths) {
-        const QDir controls(path + QStringLiteral("/QtQuick/Controls"));
-        for (const QString &name : controls.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            if (name.front().isUpper() && controls.exists(name + QStringLiteral("/qmldir")) && !styles.contains(name))
-                styles += name;
-    }
-    return styles;
-#endif
-}
-
 } // namespace
 
 void registerQmlHosting(py::module_ &module)
@@ -85,7 +60,7 @@ void registerQmlHosting(py::module_ &module)
     constexpr auto reference = py::return_value_policy::reference;
 
     py::class_<QQuickStyle>(module, "QQuickStyle")
-        .def_static("available_styles", &availableStyles)
+        .def_static("available_styles", &qt::availableStyles)
         .def_static("name", &QQuickStyle::name)
         .def_static("set_style", &QQuickStyle::setStyle);
 

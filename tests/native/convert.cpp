@@ -124,10 +124,10 @@ void registerConvertTests(py::module_ &m)
     m.def("type_name", [](int id) { return std::string(qt::typeName(id)); });
     m.def("type_flags", [](int id) { return int(qt::typeFlags(id)); });
     m.def("type_size", [](int id) { return QMetaType(id).sizeOf(); });
-    m.def("can_convert", [](const VariantHolder &v, int id) { return v.value.canConvert(id); });
+    m.def("can_convert", [](const VariantHolder &v, int id) { return qt::canConvert(v.value, id); });
     m.def("convert", [](const VariantHolder &v, int id) {
         QVariant copy = v.value;
-        const bool ok = copy.convert(id);
+        const bool ok = qt::convert(copy, id);
         return py::make_tuple(ok, VariantHolder{copy});
     });
     m.def("copy_and_detach", [](const VariantHolder &v) {
