@@ -13,7 +13,7 @@ Ticks roundTicks(double a, double b, int most)
     const double half = hi * 0.5 - lo * 0.5;
     if (!(half > 0) || !std::isfinite(half) || most < 1)
         return {};
-    const double rough = half / most * 2;
+    const double rough = half / std::min(most, mostTicks) * 2;
     const double decade = std::pow(10.0, std::floor(std::log10(rough)));
     double step = 10 * decade;
     for (double factor : {1.0, 2.0, 5.0}) {
@@ -22,7 +22,7 @@ Ticks roundTicks(double a, double b, int most)
             break;
         }
     }
-    Ticks ticks{step, {}};
+    Ticks ticks{step, {}, {}};
     // Multiples of the step counted by an integer, so that a value is never an accumulated sum.
     // Beyond 2^53 steps from zero, doubles no longer tell neighbouring multiples apart (a count in
     // a double would stop moving): there the range has no ticks.
@@ -35,6 +35,8 @@ Ticks roundTicks(double a, double b, int most)
         if (value >= lo && value <= hi && (ticks.values.empty() || value > ticks.values.back()))
             ticks.values.push_back(value == 0 ? 0.0 : value);
     }
+    for (double value : ticks.values)
+        ticks.labels.push_back(tickLabel(value, step));
     return ticks;
 }
 

@@ -37,6 +37,13 @@ def test_ticks_where_doubles_cannot_tell_the_steps_apart_are_none():
     """), timeout=30) == ["[[], []]"]
 
 
+def test_ticks_asked_for_by_the_billion_are_a_thousand_at_most():
+    assert output_lines(with_address_space_limit("""
+        import vela.plot
+        print(len(vela.plot.ticks(0, 1e300, 2**31 - 1)), len(vela.plot.ticks(0, 1e300, 1000)))
+    """), timeout=30) == ["1001 1001"]
+
+
 def named(item, name):
     item.objectName = name
     return item
