@@ -11,5 +11,6 @@ Series = _plot.Series
 line = _plot.line
 scatter = _plot.scatter
 ticks = _plot.ticks
+time_ticks = _plot.time_ticks
 
-__all__ = ["PlotView", "Series", "line", "scatter", "ticks"]
+__all__ = ["PlotView", "Series", "line", "scatter", "ticks", "time_ticks"]

@@ -53,3 +53,9 @@ def scatter(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color
     """Adds a scatter of y against x (or against its index) to a PlotView; the data is copied."""
 def ticks(lo: float, hi: float, most: int = 10) -> list[float]:
     """The round values (1, 2 or 5 × 10^k apart) a PlotView marks between lo and hi, at most about most of them."""
+def time_ticks(lo: float, hi: float, most: int = 10, tz: str = "UTC") -> list[tuple[float, str]]:
+    """The ticks of a time axis between lo and hi, seconds since 1970-01-01 UTC: about most (value,
+    label) pairs at round steps of the calendar and the clock of the time zone tz, an IANA name
+    (ValueError for one Qt does not know). Steps of a day and longer start at local midnight; the
+    labels tell the step's unit ("2026", "Mar", "Mar 14", "14:30", "14:30:15.250") and the larger
+    units at the first tick and where they change ("Mar 2026", "Mar 15 00:00")."""

@@ -4,6 +4,7 @@
 #include "plot/plot.h"
 #include "plot/plotitem.h"
 #include "plot/ticks.h"
+#include "plot/timeticks.h"
 
 #include "bridge/casters.h"
 #include "bridge/wrappers.h"
@@ -217,6 +218,18 @@ std::vector<double> tickValues(double a, double b, int most)
     return roundTicks(a, b, most).values;
 }
 
+std::vector<std::pair<double, QString>> timeTickPairs(double a, double b, int most, const std::string &tz)
+{
+    const QTimeZone zone(QByteArray::fromStdString(tz));
+    if (!zone.isValid())
+        throw py::value_error("time_ticks(): unknown time zone " + std::string(py::repr(py::str(tz))));
+    const Ticks ticks = timeTicks(a, b, most, zone);
+    std::vector<std::pair<double, QString>> pairs;
+    for (std::size_t i = 0; i < ticks.values.size(); ++i)
+        pairs.emplace_back(ticks.values[i], ticks.labels[i]);
+    return pairs;
+}
+
 // Python's pan, zoom and range writes refuse what is not finite, which the item ignores from QML.
 std::string numbers(std::initializer_list<double> values)
 {
@@ -286,6 +299,9 @@ void registerPlot(py::module_ &module)
              "Adds a scatter of y against x (or against its index) to a PlotView; the data is copied.");
     plot.def("ticks", &tickValues, py::arg("lo"), py::arg("hi"), py::arg("most") = 10,
              "The round values (1, 2 or 5 × 10^k apart) a PlotView marks between lo and hi, at most about most of them.");
+    plot.def("time_ticks", &timeTickPairs, py::arg("lo"), py::arg("hi"), py::arg("most") = 10, py::arg("tz") = "UTC",
+             "The ticks of a time axis between lo and hi, seconds since 1970 UTC: about most (value, label) pairs at round "
+             "steps of the calendar and the clock of the time zone tz, an IANA name.");
 }
 
 } // namespace vela
