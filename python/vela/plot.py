@@ -18,5 +18,6 @@ step = _plot.step
 band = _plot.band
 bars = _plot.bars
 ticks = _plot.ticks
+time_ticks = _plot.time_ticks
 
-__all__ = ["PlotView", "Series", "Band", "Bars", "line", "scatter", "step", "band", "bars", "ticks"]
+__all__ = ["PlotView", "Series", "Band", "Bars", "line", "scatter", "step", "band", "bars", "ticks", "time_ticks"]

@@ -94,3 +94,9 @@ def bars(plot: PlotView, counts: _Array, edges: _Array, *, color: _Color | None 
 def ticks(lo: float, hi: float, most: int = 10, *, scale: Literal["linear", "log"] = "linear") -> list[float]:
     """The values a PlotView marks between lo and hi, about most of them: round ones (1, 2 or 5 × 10^k
     apart) on a linear axis, decades and the digits between them on a log axis."""
+def time_ticks(lo: float, hi: float, most: int = 10, tz: str = "UTC") -> list[tuple[float, str]]:
+    """The ticks of a time axis between lo and hi, seconds since 1970-01-01 UTC: about most (value,
+    label) pairs at round steps of the calendar and the clock of the time zone tz, an IANA name
+    (ValueError for one Qt does not know). Steps of a day and longer start at local midnight; the
+    labels tell the step's unit ("2026", "Mar", "Mar 14", "14:30", "14:30:15.250") and the larger
+    units at the first tick and where they change ("Mar 2026", "Mar 15 00:00")."""

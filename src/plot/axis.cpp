@@ -1,6 +1,7 @@
 #include "plot/axis.h"
 
 #include "plot/logticks.h"
+#include "plot/timeticks.h"
 
 #include <QRegularExpression>
 
@@ -28,7 +29,7 @@ QString formatted(double value, const QString &format)
 
 } // namespace
 
-PlotAxis::PlotAxis(QObject *parent) : QObject(parent)
+PlotAxis::PlotAxis(QObject *parent) : QObject(parent), zone_(QTimeZone::utc())
 {
 }
 
@@ -86,16 +87,25 @@ void PlotAxis::setFormat(const QString &format)
     }
 }
 
+void PlotAxis::setTimeZone(const QString &name)
+{
+    const QTimeZone zone(name.toUtf8());
+    if (zone.isValid() && zone != zone_) {
+        zone_ = zone;
+        Q_EMIT changed();
+    }
+}
+
 double PlotAxis::toAxis(double value) const
 {
-    if (scale_ == Linear)
+    if (scale_ != Log)
         return value;
     return value > 0 ? std::log10(value) : NAN;
 }
 
 double PlotAxis::fromAxis(double coordinate) const
 {
-    return scale_ == Linear ? coordinate : std::pow(10.0, coordinate);
+    return scale_ == Log ? std::pow(10.0, coordinate) : coordinate;
 }
 
 void PlotAxis::setAxisRange(double a, double b)
@@ -131,6 +141,8 @@ void PlotAxis::setRange(double min, double max)
 
 Ticks PlotAxis::ticks(double a, double b, int most) const
 {
+    if (scale_ == Time)
+        return timeTicks(a, b, most, zone_);
     Ticks ticks = scale_ == Log ? logTicks(a, b, most) : roundTicks(a, b, most);
     if (!format_.isEmpty())
         for (std::size_t i = 0; i < ticks.values.size(); ++i)

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 
 #include <utility>
 
@@ -23,12 +24,16 @@ class PlotAxis : public QObject {
     Q_PROPERTY(bool autoRange READ autoRange WRITE setAutoRange NOTIFY autoRangeChanged)
     Q_PROPERTY(Scale scale READ scale WRITE setScale NOTIFY changed)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
-    // Tick labels: empty for the shortest that tells the ticks apart; else a format as Python's:
-    // ".2f", ".3e", ".4g", ".0%". A format of another form is ignored.
+    // Tick labels of a number axis: empty for the shortest that tells the ticks apart; else a
+    // format as Python's: ".2f", ".3e", ".4g", ".0%". A format of another form is ignored.
     Q_PROPERTY(QString format READ format WRITE setFormat NOTIFY changed)
+    // The time zone of a time axis' calendar steps and labels: an IANA name, "UTC" by default. A
+    // name Qt does not know is ignored.
+    Q_PROPERTY(QString timeZone READ timeZone WRITE setTimeZone NOTIFY changed)
 public:
-    // Log: ticks at decades, samples at or below zero are gaps.
-    enum Scale { Linear, Log };
+    // Log: ticks at decades, samples at or below zero are gaps. Time: values are seconds since
+    // 1970-01-01 UTC, ticked at steps of the calendar and the clock.
+    enum Scale { Linear, Log, Time };
     Q_ENUM(Scale)
 
     explicit PlotAxis(QObject *parent = nullptr);
@@ -45,6 +50,8 @@ public:
     void setTitle(const QString &title);
     QString format() const { return format_; }
     void setFormat(const QString &format);
+    QString timeZone() const { return QString::fromUtf8(zone_.id()); }
+    void setTimeZone(const QString &name);
 
     // The range in the axis' own coordinates: the values, or their logarithms on a log axis.
     // Pans and zooms are linear there.
@@ -73,6 +80,7 @@ private:
     bool auto_ = true;
     Scale scale_ = Linear;
     QString title_, format_;
+    QTimeZone zone_;
 };
 
 } // namespace vela

@@ -5,6 +5,7 @@
 #include "plot/plotitem.h"
 #include "plot/logticks.h"
 #include "plot/ticks.h"
+#include "plot/timeticks.h"
 
 #include "bridge/casters.h"
 #include "bridge/wrappers.h"
@@ -37,12 +38,19 @@ py::array_t<double> readArray(py::handle object, const std::string &where, const
     const py::module_ numpy = py::module_::import("numpy");
     const bool masked = py::isinstance(object, numpy.attr("ma").attr("MaskedArray"));
     py::array array = numpy.attr("asarray")(object);
+    // Dates and times as seconds since 1970 UTC, to the microsecond; NaT is a gap.
+    if (array.dtype().kind() == 'M') {
+        const py::array micro = array.attr("astype")("datetime64[us]");
+        py::array seconds = micro.attr("astype")("int64").attr("__truediv__")(1e6);
+        numpy.attr("putmask")(seconds, numpy.attr("isnat")(micro), NAN);
+        array = seconds;
+    }
     const py::dtype dtype = array.dtype();
     if (!holdsReals(array)) {
         std::string given = typeName(object);
         if (dtype.kind() != 'O' || py::isinstance<py::array>(object))
             given += " of " + std::string(py::str(py::handle(dtype)));
-        throw py::type_error(where + name + " must be a 1-D array of real numbers (float, integer or bool), got " + given);
+        throw py::type_error(where + name + " must be a 1-D array of real numbers (float, integer or bool) or datetime64, got " + given);
     }
     if (array.ndim() != 1)
         throw py::value_error(where + name + " must be 1-D, not of shape " + std::string(py::str(array.attr("shape"))));
@@ -340,6 +348,18 @@ std::vector<double> tickValues(double a, double b, int most, const std::string &
     return (scale == "log" ? logTicks(a, b, most) : roundTicks(a, b, most)).values;
 }
 
+std::vector<std::pair<double, QString>> timeTickPairs(double a, double b, int most, const std::string &tz)
+{
+    const QTimeZone zone(QByteArray::fromStdString(tz));
+    if (!zone.isValid())
+        throw py::value_error("time_ticks(): unknown time zone " + std::string(py::repr(py::str(tz))));
+    const Ticks ticks = timeTicks(a, b, most, zone);
+    std::vector<std::pair<double, QString>> pairs;
+    for (std::size_t i = 0; i < ticks.values.size(); ++i)
+        pairs.emplace_back(ticks.values[i], ticks.labels[i]);
+    return pairs;
+}
+
 // Python's pan, zoom and range writes refuse what is not finite, which the item ignores from QML.
 std::string numbers(std::initializer_list<double> values)
 {
@@ -440,6 +460,9 @@ void registerPlot(py::module_ &module)
     plot.def("ticks", &tickValues, py::arg("lo"), py::arg("hi"), py::arg("most") = 10, py::kw_only(), py::arg("scale") = "linear",
              "The values a PlotView marks between lo and hi, about most of them: round ones (1, 2 or 5 × 10^k apart) on a "
              "linear axis, decades and the digits between them on a log axis.");
+    plot.def("time_ticks", &timeTickPairs, py::arg("lo"), py::arg("hi"), py::arg("most") = 10, py::arg("tz") = "UTC",
+             "The ticks of a time axis between lo and hi, seconds since 1970 UTC: about most (value, label) pairs at round "
+             "steps of the calendar and the clock of the time zone tz, an IANA name.");
 }
 
 } // namespace vela

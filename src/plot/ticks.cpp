@@ -13,7 +13,7 @@ Ticks roundTicks(double a, double b, int most)
     const double half = hi * 0.5 - lo * 0.5;
     if (!(half > 0) || !std::isfinite(half) || most < 1)
         return {};
-    const double rough = half / most * 2;
+    const double rough = half / std::min(most, mostTicks) * 2;
     const double decade = std::pow(10.0, std::floor(std::log10(rough)));
     double step = 10 * decade;
     for (double factor : {1.0, 2.0, 5.0}) {

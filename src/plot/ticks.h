@@ -8,10 +8,14 @@
 namespace vela {
 
 struct Ticks {
-    double step = 0;
-    std::vector<double> values; // ascending, inside the range
-    std::vector<QString> labels; // one a value
+    double step = 0;             // apart, in the axis' unit (for calendar steps, their mean length)
+    std::vector<double> values;  // ascending, inside the range
+    std::vector<QString> labels; // one per value
 };
+
+// The most ticks an axis is given, whatever `most` it asks for: more could not be told apart on any
+// screen, and would only cost memory.
+constexpr int mostTicks = 1000;
 
 // At most about `most` ticks over the range between a and b (in either order), labelled by
 // tickLabel; none for an empty or non-finite range.

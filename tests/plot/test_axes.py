@@ -152,3 +152,22 @@ def test_linked_plots_share_their_x_range_both_ways(app, scene):
     bottom.xLink = None
     top.pan(50, 0)
     assert bottom.xMin != top.xMin
+
+
+def test_a_time_axis_takes_datetime64_to_the_microsecond_and_ticks_the_calendar(app, scene):
+    view, plot = show(app, scene)
+    plot.xAxis.scale = 2  # PlotAxis.Time
+    plot.xAxis.timeZone = "Europe/Berlin"
+    times = np.array(["2026-03-28T12:00:00.000001", "NaT", "2026-03-30T12:00:00"], dtype="datetime64[us]")
+    series = vela.plot.line(plot, [1.0, 2.0, 3.0], times)
+    spin(app)
+    start = (times[0] - np.datetime64("1970-01-01T00:00:00", "us")) / np.timedelta64(1, "s")
+    assert plot.xMin == start and plot.xMin % 1 == pytest.approx(1e-6, abs=2e-7)
+    assert plot.xAxis.timeZone == "Europe/Berlin"
+    plot.xAxis.timeZone = "Mars/Olympus_Mons"  # not a zone Qt knows: kept as it was
+    assert plot.xAxis.timeZone == "Europe/Berlin"
+    # The ticks are Berlin's midnights, which the clock change of March 29 moves by an hour.
+    ticks = vela.plot.time_ticks(plot.xMin, plot.xMax, 3, tz="Europe/Berlin")
+    assert [label for _, label in ticks] == ["Mar 29 2026", "Mar 30"]
+    assert ticks[1][0] - ticks[0][0] == 23 * 3600
+    assert len(series) == 3

@@ -37,6 +37,13 @@ def test_ticks_where_doubles_cannot_tell_the_steps_apart_are_none():
     """), timeout=30) == ["[[], []]"]
 
 
+def test_ticks_asked_for_by_the_billion_are_a_thousand_at_most():
+    assert output_lines(with_address_space_limit("""
+        import vela.plot
+        print(len(vela.plot.ticks(0, 1e300, 2**31 - 1)), len(vela.plot.ticks(0, 1e300, 1000)))
+    """), timeout=30) == ["1001 1001"]
+
+
 def named(item, name):
     item.objectName = name
     return item
@@ -44,10 +51,10 @@ def named(item, name):
 
 @pytest.mark.parametrize("call, error, message", [
     (lambda p: vela.plot.line(p, np.zeros((2, 3))), ValueError, "line(): y must be 1-D, not of shape (2, 3)"),
-    (lambda p: vela.plot.line(p, "abc"), TypeError, "line(): y must be a 1-D array of real numbers (float, integer or bool), got str of <U3"),
-    (lambda p: vela.plot.line(p, None), TypeError, "line(): y must be a 1-D array of real numbers (float, integer or bool), got NoneType"),
+    (lambda p: vela.plot.line(p, "abc"), TypeError, "line(): y must be a 1-D array of real numbers (float, integer or bool) or datetime64, got str of <U3"),
+    (lambda p: vela.plot.line(p, None), TypeError, "line(): y must be a 1-D array of real numbers (float, integer or bool) or datetime64, got NoneType"),
     (lambda p: vela.plot.scatter(p, np.zeros(3), np.zeros(3, np.complex128)), TypeError,
-     "scatter(): x must be a 1-D array of real numbers (float, integer or bool), got numpy.ndarray of complex128"),
+     "scatter(): x must be a 1-D array of real numbers (float, integer or bool) or datetime64, got numpy.ndarray of complex128"),
     (lambda p: vela.plot.line(p, np.array([1, "a"], dtype=object)), TypeError, "got numpy.ndarray of object"),
     (lambda p: vela.plot.line(p, np.zeros(3), np.zeros(4)), ValueError, "line(): x has 4 samples and y has 3"),
     (lambda p: vela.plot.line(p, np.zeros(3), width=0), ValueError, "line(): width must be a positive number of pixels, got 0"),
