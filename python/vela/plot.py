@@ -17,7 +17,9 @@ scatter = _plot.scatter
 step = _plot.step
 band = _plot.band
 bars = _plot.bars
+marker = _plot.marker
+region = _plot.region
 ticks = _plot.ticks
 time_ticks = _plot.time_ticks
 
-__all__ = ["PlotView", "Series", "Band", "Bars", "line", "scatter", "step", "band", "bars", "ticks", "time_ticks"]
+__all__ = ["PlotView", "Series", "Band", "Bars", "line", "scatter", "step", "band", "bars", "marker", "region", "ticks", "time_ticks"]

@@ -91,6 +91,13 @@ def band(plot: PlotView, lower: _Array, upper: _Array, x: _Array | None = None, 
 def bars(plot: PlotView, counts: _Array, edges: _Array, *, color: _Color | None = None, name: str = "",
          axis: Literal["left", "right"] = "left") -> Bars:
     """Adds bars to a PlotView: counts[i] from edges[i] to edges[i + 1], as numpy.histogram answers them."""
+def marker(plot: PlotView, x: float | None = None, y: float | None = None, *, color: _Color | None = None,
+           movable: bool = True) -> vela_.QObject:
+    """Adds a line at x (vertical) or y (horizontal) of a PlotView that the user may drag: a
+    PlotMarker, whose value property and moved(value) signal tell where it is. Give x or y."""
+def region(plot: PlotView, from_: float, to: float, *, color: _Color | None = None, movable: bool = True) -> vela_.QObject:
+    """Adds a region of x from from_ to to of a PlotView that the user may drag, or drag by an edge:
+    a PlotRegion, whose from and to properties and moved(from, to) signal tell where it is."""
 def ticks(lo: float, hi: float, most: int = 10, *, scale: Literal["linear", "log"] = "linear") -> list[float]:
     """The values a PlotView marks between lo and hi, about most of them: round ones (1, 2 or 5 × 10^k
     apart) on a linear axis, decades and the digits between them on a log axis."""

@@ -4,6 +4,7 @@
 #include "plot/plot.h"
 #include "plot/plotitem.h"
 #include "plot/logticks.h"
+#include "plot/markers.h"
 #include "plot/ticks.h"
 #include "plot/timeticks.h"
 
@@ -341,6 +342,41 @@ BarsHandle addBars(py::handle plot, py::handle counts, py::handle edges, py::han
     return BarsHandle(item, look, data, 0);
 }
 
+// Markers and regions belong to their plot, which deletes them with itself; Python holds them
+// as it holds any object of a scene.
+py::object addMarker(py::handle plot, py::handle x, py::handle y, py::handle color, bool movable)
+{
+    const std::string where = "marker(): ";
+    PlotItem &item = readPlot(plot, where);
+    if (x.is_none() == y.is_none())
+        throw py::type_error(where + "give x (a vertical line) or y (a horizontal one), one of them");
+    const double value = py::cast<double>(x.is_none() ? y : x);
+    if (!std::isfinite(value))
+        throw py::value_error(where + (x.is_none() ? "y" : "x") + " must be finite, got " + std::string(py::repr(x.is_none() ? y : x)));
+    auto *marker = new PlotMarker(&item);
+    marker->setOrientation(x.is_none() ? Qt::Horizontal : Qt::Vertical);
+    marker->setValue(value);
+    marker->setMovable(movable);
+    if (!color.is_none())
+        marker->setColor(readColor(color, where));
+    return objectToPython(marker);
+}
+
+py::object addRegion(py::handle plot, double from, double to, py::handle color, bool movable)
+{
+    const std::string where = "region(): ";
+    PlotItem &item = readPlot(plot, where);
+    if (!std::isfinite(from) || !std::isfinite(to))
+        throw py::value_error(where + "from and to must be finite, got " + std::to_string(from) + " and " + std::to_string(to));
+    auto *region = new PlotRegion(&item);
+    region->setFrom(from);
+    region->setTo(to);
+    region->setMovable(movable);
+    if (!color.is_none())
+        region->setColor(readColor(color, where));
+    return objectToPython(region);
+}
+
 std::vector<double> tickValues(double a, double b, int most, const std::string &scale)
 {
     if (scale != "linear" && scale != "log")
@@ -402,6 +438,8 @@ void addRange(View &view, const char *name)
 void registerPlot(py::module_ &module)
 {
     qmlRegisterType<PlotItem>("vela.plot", 1, 0, "PlotView");
+    qmlRegisterType<PlotMarker>("vela.plot", 1, 0, "PlotMarker");
+    qmlRegisterType<PlotRegion>("vela.plot", 1, 0, "PlotRegion");
     qmlRegisterUncreatableType<PlotAxis>("vela.plot", 1, 0, "PlotAxis", QStringLiteral("a PlotView makes its own axes: xAxis, yAxis, y2Axis"));
     py::module_ plot = module.def_submodule("plot", "Plots of numpy data: the PlotView item and its series.");
     auto view = wrapperClass<PlotItem, QQuickItem>(plot, "PlotView", "The QML item PlotView (import vela.plot 1.0).");
@@ -457,6 +495,14 @@ void registerPlot(py::module_ &module)
     plot.def("bars", &addBars, py::arg("plot"), py::arg("counts"), py::arg("edges"), py::kw_only(), py::arg("color") = py::none(),
              py::arg("name") = QString(), py::arg("axis") = "left",
              "Adds bars to a PlotView: counts[i] from edges[i] to edges[i + 1], as numpy.histogram answers them.");
+    plot.def("marker", &addMarker, py::arg("plot"), py::arg("x") = py::none(), py::arg("y") = py::none(), py::kw_only(),
+             py::arg("color") = py::none(), py::arg("movable") = true,
+             "Adds a line at x (vertical) or y (horizontal) of a PlotView that the user may drag: a PlotMarker, whose value "
+             "and moved(value) signal tell where it is.");
+    plot.def("region", &addRegion, py::arg("plot"), py::arg("from_"), py::arg("to"), py::kw_only(), py::arg("color") = py::none(),
+             py::arg("movable") = true,
+             "Adds a region of x from from_ to to of a PlotView that the user may drag, or drag by an edge: a PlotRegion, "
+             "whose from, to and moved(from, to) signal tell where it is.");
     plot.def("ticks", &tickValues, py::arg("lo"), py::arg("hi"), py::arg("most") = 10, py::kw_only(), py::arg("scale") = "linear",
              "The values a PlotView marks between lo and hi, about most of them: round ones (1, 2 or 5 × 10^k apart) on a "
              "linear axis, decades and the digits between them on a log axis.");

@@ -410,6 +410,7 @@ void PlotItem::fillFrame(PlotFrame &frame)
     frame.y2 = yTicks(*y2Axis_, frame.rightMapping);
     for (const auto &series : series_)
         frame.series.push_back(series->snapshot());
+    frame.span = spanning_ ? span_.translated(-origin) : QRectF();
     const Legend legend = legendLayout();
     frame.legend.box = legend.box.translated(-origin);
     for (const LegendEntry &entry : legend.entries) {
@@ -435,6 +436,11 @@ void PlotItem::mousePressEvent(QMouseEvent *event)
     event->accept();
     dragFrom_ = event->pos();
     dragAxes_ = axesAt(dragFrom_);
+    spanning_ = (event->modifiers() & Qt::ShiftModifier) && plotArea().contains(dragFrom_);
+    if (spanning_) {
+        span_ = QRectF(dragFrom_, dragFrom_);
+        return;
+    }
     // A click on a legend entry hides or shows its series, and drags nothing.
     for (const LegendEntry &entry : legendLayout().entries) {
         if (entry.box.contains(dragFrom_)) {
@@ -449,8 +455,38 @@ void PlotItem::mousePressEvent(QMouseEvent *event)
 void PlotItem::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF to = event->pos();
+    if (spanning_) {
+        span_ = QRectF(dragFrom_, to).normalized().intersected(plotArea());
+        return update();
+    }
     panAxes(to.x() - dragFrom_.x(), to.y() - dragFrom_.y(), dragAxes_);
     dragFrom_ = to;
+}
+
+void PlotItem::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!spanning_)
+        return;
+    spanning_ = false;
+    // A click without a drag zooms to nothing.
+    if (span_.width() >= 2 && span_.height() >= 2)
+        zoomTo(span_);
+    update();
+}
+
+void PlotItem::zoomTo(const QRectF &rect)
+{
+    const QRectF area = plotArea();
+    // The rectangle's sides as fractions of the area, taken along each axis as it runs.
+    const auto span = [](PlotAxis &axis, double from, double to) {
+        const auto [a, b] = axis.axisRange();
+        axis.setAutoRange(false);
+        axis.setAxisRange(Mapping::along(a, b, from), Mapping::along(a, b, to));
+    };
+    span(*xAxis_, (rect.left() - area.left()) / area.width(), (rect.right() - area.left()) / area.width());
+    for (PlotAxis *axis : {yAxis_, y2Axis_})
+        span(*axis, (area.bottom() - rect.bottom()) / area.height(), (area.bottom() - rect.top()) / area.height());
 }
 
 void PlotItem::mouseDoubleClickEvent(QMouseEvent *event)

@@ -109,6 +109,8 @@ public:
 
     void addSeries(std::shared_ptr<Series> series);
     void removeSeries(const std::shared_ptr<Series> &series);
+    // From data to the item's pixels, of the x axis and the left y axis.
+    Mapping itemMapping() const { return mapping(plotArea(), *yAxis_); }
     // The colour of the next series without one of its own.
     QColor nextColor() const { return seriesColor(series_.size()); }
 
@@ -129,6 +131,7 @@ protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -150,6 +153,8 @@ private:
     int axesAt(QPointF at) const;
     void panAxes(double dx, double dy, int axes);
     void zoomAxes(double factor, QPointF center, int axes);
+    // Shows just the rectangle of the item's pixels, on every axis.
+    void zoomTo(const QRectF &rect);
     void setPaletteMember(QColor Palette::*member, const QColor &color);
     void setLink(QPointer<PlotItem> &link, PlotItem *other, PlotAxis *(PlotItem::*axis)() const,
                  std::vector<QMetaObject::Connection> &connections);
@@ -171,6 +176,9 @@ private:
     std::vector<QMetaObject::Connection> xLinks_, yLinks_;
     QPointF dragFrom_;
     int dragAxes_ = All;
+    // A drag with Shift held spans a rectangle that the plot zooms to on release.
+    bool spanning_ = false;
+    QRectF span_;
     std::vector<std::shared_ptr<Series>> series_;
     GlyphAtlas glyphs_, titleGlyphs_;
 };

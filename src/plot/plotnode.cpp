@@ -136,6 +136,12 @@ PlotNode::Drawing PlotNode::draw(const PlotFrame &frame) const
         drawTitles(frame, drawing);
     }
     drawLegend(frame, drawing);
+    if (!frame.span.isEmpty()) {
+        const QRectF &r = frame.span;
+        for (const QRectF &side : {QRectF(r.left(), r.top(), r.width(), 1), QRectF(r.left(), r.bottom() - 1, r.width(), 1),
+                                   QRectF(r.left(), r.top(), 1, r.height()), QRectF(r.right() - 1, r.top(), 1, r.height())})
+            addRectangle(side, drawing.lines);
+    }
     return drawing;
 }
 

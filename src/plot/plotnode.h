@@ -53,6 +53,8 @@ struct PlotFrame {
     bool axes = true, rightAxis = false;
     AxisFrame x, y, y2;
     QString title;
+    // The rectangle a drag with Shift spans; empty while none does.
+    QRectF span;
     Palette palette;
     LegendFrame legend;
     std::vector<Series::Snapshot> series;

@@ -35,8 +35,9 @@ void registerQuickTests(py::module_ &m)
         return py::make_tuple(py::make_tuple(size.width(), size.height()), imageInfo(image));
     });
     // The left button pressed, moved with it held, released or double-clicked at (x, y) of the item,
-    // as its window receives it from the platform; answers whether the window accepted it.
-    m.def("mouse", [](QObject &object, const std::string &action, double x, double y) {
+    // Shift held or not, as its window receives it from the platform; answers whether the window
+    // accepted it.
+    m.def("mouse", [](QObject &object, const std::string &action, double x, double y, bool shift) {
         QQuickItem &item = shownItem(object);
         QQuickWindow *window = item.window();
         const QPointF at = item.mapToScene({x, y});
@@ -56,9 +57,10 @@ void registerQuickTests(py::module_ &m)
         } else if (action != "move") {
             throw std::invalid_argument("a mouse action is press, move, release or doubleclick, not " + action);
         }
-        QMouseEvent event(type, at, QPointF(window->mapToGlobal(at.toPoint())), button, held, Qt::NoModifier);
+        QMouseEvent event(type, at, QPointF(window->mapToGlobal(at.toPoint())), button, held,
+                          shift ? Qt::ShiftModifier : Qt::NoModifier);
         return QCoreApplication::sendEvent(window, &event) && event.isAccepted();
-    });
+    }, py::arg("item"), py::arg("action"), py::arg("x"), py::arg("y"), py::arg("shift") = false);
     // A vertical turn of the wheel at (x, y) of the item, in eighths of a degree (a notch is 120).
     m.def("wheel", [](QObject &object, double x, double y, int angle) {
         QQuickItem &item = shownItem(object);

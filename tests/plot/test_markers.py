@@ -1,0 +1,104 @@
+"""Markers and regions in a PlotView's data coordinates: where they draw as the ranges change, the
+drags that move them and the signals that tell of it; and the rectangle a Shift drag zooms to."""
+import numpy as np
+import pytest
+
+import vela.plot
+import vela_test
+from support.plots import SCENE, set_range, show, spin
+
+MARKED = SCENE.replace('PlotView { objectName: "plot"; anchors.fill: parent }', """PlotView {
+        objectName: "plot"; anchors.fill: parent
+        property var heard: []
+        PlotMarker { objectName: "cursor"; value: 2; color: "#0000ff"; onMoved: parent.heard = parent.heard.concat([value]) }
+    }""")
+BLUE_INK = [255, 0, 0, 255]
+
+
+def blue_columns(view, plot):
+    left, top, width, height = (int(v) for v in plot.plotArea)
+    pixels = view.grab_window()[top + 5:top + height - 5, left:left + width]
+    return sorted(set(np.nonzero(np.all(pixels == BLUE_INK, axis=2))[1].tolist()))
+
+
+def column_of(plot, x):
+    width = plot.plotArea[2]
+    return int(np.floor((x - plot.xMin) / (plot.xMax - plot.xMin) * width))
+
+
+def test_a_marker_from_qml_follows_the_range_and_a_drag_moves_it_and_tells_qml(app, scene):
+    view, root = scene(MARKED, show=True)
+    plot = root.plot
+    set_range(plot, 0, 10, 0, 1)
+    spin(app)
+    assert blue_columns(view, plot) == [column_of(plot, 2)]
+    set_range(plot, 1, 5, 0, 1)  # the marker stays at x = 2 of the data
+    spin(app)
+    assert blue_columns(view, plot) == [column_of(plot, 2)]
+    left, top, width, height = plot.plotArea
+    at = left + column_of(plot, 2) + 0.5
+    vela_test.mouse(plot, "press", at, top + height / 2)
+    vela_test.mouse(plot, "move", left + width * 0.75, top + height / 2)
+    vela_test.mouse(plot, "release", left + width * 0.75, top + height / 2)
+    spin(app)
+    cursor = plot.cursor
+    assert cursor.value == pytest.approx(4, abs=0.02) and plot.heard == [cursor.value]
+    # The drag moved the marker, not the picture.
+    assert (plot.xMin, plot.xMax) == (1, 5)
+    set_range(plot, 5, 9, 0, 1)  # out of the range: not drawn
+    spin(app)
+    assert blue_columns(view, plot) == []
+
+
+def test_markers_and_regions_from_python_move_and_signal(app, scene):
+    view, plot = show(app, scene)
+    set_range(plot, 0, 10, 0, 10)
+    level = vela.plot.marker(plot, y=5, color="#0000ff")
+    region = vela.plot.region(plot, 2, 4)
+    spans = []
+    region.moved.connect(lambda a, b: spans.append((a, b)))
+    spin(app)
+    assert (level.value, level.orientation, region.property("from"), region.to) == (5, 1, 2, 4)  # Qt.Horizontal
+    left, top, width, height = plot.plotArea
+    px = lambda x: left + (x / 10) * width
+    # Dragging the inside moves the whole region; dragging an edge moves that edge.
+    vela_test.mouse(plot, "press", px(3), top + 20)
+    vela_test.mouse(plot, "move", px(4), top + 20)
+    vela_test.mouse(plot, "release", px(4), top + 20)
+    vela_test.mouse(plot, "press", px(5), top + 20)
+    vela_test.mouse(plot, "move", px(6), top + 20)
+    vela_test.mouse(plot, "release", px(6), top + 20)
+    assert spans[-1] == pytest.approx((3, 6), abs=0.05)
+    assert len(spans) == 2
+    fixed = vela.plot.marker(plot, x=8, movable=False)
+    vela_test.mouse(plot, "press", px(8), top + 20)
+    vela_test.mouse(plot, "move", px(9), top + 20)
+    vela_test.mouse(plot, "release", px(9), top + 20)
+    # An unmovable marker lets the drag pan the plot.
+    assert fixed.value == 8 and plot.xMin < 0
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda p: vela.plot.marker(p), TypeError, "marker(): give x (a vertical line) or y (a horizontal one), one of them"),
+    (lambda p: vela.plot.marker(p, x=1, y=2), TypeError, "marker(): give x"),
+    (lambda p: vela.plot.marker(p, x=float("nan")), ValueError, "marker(): x must be finite, got nan"),
+    (lambda p: vela.plot.region(p, 0, float("inf")), ValueError, "region(): from and to must be finite"),
+    (lambda p: vela.plot.region(3, 0, 1), TypeError, "region(): plot must be a PlotView, got int"),
+])
+def test_wrong_arguments_of_markers_and_regions(app, scene, call, error, message):
+    _, plot = show(app, scene)
+    with pytest.raises(error) as raised:
+        call(plot)
+    assert message in str(raised.value)
+
+
+def test_a_shift_drag_zooms_to_the_rectangle_it_spans(app, scene):
+    _, plot = show(app, scene)
+    set_range(plot, 0, 10, 0, 10)
+    left, top, width, height = plot.plotArea
+    at = lambda x, y: (left + x / 10 * width, top + (10 - y) / 10 * height)
+    vela_test.mouse(plot, "press", *at(2, 8), shift=True)
+    vela_test.mouse(plot, "move", *at(4, 5), shift=True)
+    vela_test.mouse(plot, "release", *at(4, 5), shift=True)
+    assert (plot.xMin, plot.xMax, plot.yMin, plot.yMax) == pytest.approx((2, 4, 5, 8), abs=0.05)
+    assert not plot.autoRange
