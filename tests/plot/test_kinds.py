@@ -1,5 +1,6 @@
 """Step lines, bands and bars: the pixels they fill against a reference computed from all of their
-samples, sample by sample and a pixel column at a time, and their arguments' errors."""
+samples, sample by sample and a pixel column at a time (their arguments' errors are in the table
+of test_series)."""
 import numpy as np
 import pytest
 
@@ -90,25 +91,6 @@ def test_the_automatic_range_takes_in_zero_under_bars_and_a_band_s_lower_curve(a
     vela.plot.band(plot, [-20.0, -20.0], [1.0, 1.0], [10.0, 12.0])
     spin(app)
     assert plot.yMin < -20
-
-
-@pytest.mark.parametrize("call, error, message", [
-    (lambda p: vela.plot.bars(p, [1, 2], [0, 1]), ValueError, "bars(): edges must be one more than counts, got 2 edges and 2 counts"),
-    (lambda p: vela.plot.bars(p, [1, 2], [0, 2, 1]), ValueError, "bars(): edges must ascend, but edge 2 is below the one before"),
-    (lambda p: vela.plot.bars(p, [1j], [0, 1]), TypeError, "bars(): counts must be a 1-D array of real numbers"),
-    (lambda p: vela.plot.bars(p, [1], [0, 1]).append([1], [1, 2]), TypeError,
-     "Bars.append(): bars are replaced whole, with set_data(counts, edges)"),
-    (lambda p: vela.plot.bars(p, [1], [0, 1]).set_data([1, 2], [0, 1]), ValueError, "Bars.set_data(): edges must be one more"),
-    (lambda p: vela.plot.band(p, [0, 1], [1, 2, 3]), ValueError, "band(): lower has 2 samples and upper has 3"),
-    (lambda p: vela.plot.band(p, [0, 1], [1, 2]).append([1], [2], [5]), ValueError,
-     "Band.append(): x is given to a series of y alone"),
-    (lambda p: vela.plot.step(p, [0, 1], [0]), ValueError, "step(): x has 1 samples and y has 2"),
-])
-def test_wrong_arguments_of_the_kinds_raise_naming_the_parameter(app, scene, call, error, message):
-    _, plot = show(app, scene)
-    with pytest.raises(error) as raised:
-        call(plot)
-    assert message in str(raised.value)
 
 
 def test_a_band_appends_both_curves_and_keeps_max_length(app, scene):

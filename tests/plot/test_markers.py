@@ -78,20 +78,6 @@ def test_markers_and_regions_from_python_move_and_signal(app, scene):
     assert fixed.value == 8 and plot.xMin < 0
 
 
-@pytest.mark.parametrize("call, error, message", [
-    (lambda p: vela.plot.marker(p), TypeError, "marker(): give x (a vertical line) or y (a horizontal one), one of them"),
-    (lambda p: vela.plot.marker(p, x=1, y=2), TypeError, "marker(): give x"),
-    (lambda p: vela.plot.marker(p, x=float("nan")), ValueError, "marker(): x must be finite, got nan"),
-    (lambda p: vela.plot.region(p, 0, float("inf")), ValueError, "region(): from and to must be finite"),
-    (lambda p: vela.plot.region(3, 0, 1), TypeError, "region(): plot must be a PlotView, got int"),
-])
-def test_wrong_arguments_of_markers_and_regions(app, scene, call, error, message):
-    _, plot = show(app, scene)
-    with pytest.raises(error) as raised:
-        call(plot)
-    assert message in str(raised.value)
-
-
 def test_a_shift_drag_zooms_to_the_rectangle_it_spans(app, scene):
     _, plot = show(app, scene)
     set_range(plot, 0, 10, 0, 10)

@@ -82,6 +82,21 @@ def named(item, name):
     (lambda p: p.zoom(float("inf"), (5, 5)), ValueError, "PlotView.zoom(): factor must be a positive finite number, got inf"),
     (lambda p: p.zoom(0, (5, 5)), ValueError, "PlotView.zoom(): factor must be a positive finite number"),
     (lambda p: setattr(p, "xMin", float("inf")), ValueError, "PlotView.xMin must be finite, got inf"),
+    (lambda p: vela.plot.bars(p, [1, 2], [0, 1]), ValueError, "bars(): edges must be one more than counts, got 2 edges and 2 counts"),
+    (lambda p: vela.plot.bars(p, [1, 2], [0, 2, 1]), ValueError, "bars(): edges must ascend, but edge 2 is below the one before"),
+    (lambda p: vela.plot.bars(p, [1j], [0, 1]), TypeError, "bars(): counts must be a 1-D array of real numbers"),
+    (lambda p: vela.plot.bars(p, [1], [0, 1]).append([1], [1, 2]), TypeError,
+     "Bars.append(): bars are replaced whole, with set_data(counts, edges)"),
+    (lambda p: vela.plot.bars(p, [1], [0, 1]).set_data([1, 2], [0, 1]), ValueError, "Bars.set_data(): edges must be one more"),
+    (lambda p: vela.plot.band(p, [0, 1], [1, 2, 3]), ValueError, "band(): lower has 2 samples and upper has 3"),
+    (lambda p: vela.plot.band(p, [0, 1], [1, 2]).append([1], [2], [5]), ValueError,
+     "Band.append(): x is given to a series of y alone"),
+    (lambda p: vela.plot.step(p, [0, 1], [0]), ValueError, "step(): x has 1 samples and y has 2"),
+    (lambda p: vela.plot.marker(p), TypeError, "marker(): give x (a vertical line) or y (a horizontal one), one of them"),
+    (lambda p: vela.plot.marker(p, x=1, y=2), TypeError, "marker(): give x"),
+    (lambda p: vela.plot.marker(p, x=float("nan")), ValueError, "marker(): x must be finite, got nan"),
+    (lambda p: vela.plot.region(p, 0, float("inf")), ValueError, "region(): from and to must be finite"),
+    (lambda p: vela.plot.region(3, 0, 1), TypeError, "region(): plot must be a PlotView, got int"),
 ])
 def test_wrong_arguments_raise_naming_the_parameter(app, scene, call, error, message):
     _, plot = show(app, scene)
