@@ -4,7 +4,10 @@
 // package/qmltypes.cpp, package/metabuilder.cpp); tests/compat keeps it so.
 #pragma once
 
+#include <QEvent>
+#include <QHoverEvent>
 #include <QMetaObject>
+#include <QPointF>
 #include <QMetaType>
 #include <QStringList>
 #include <QTransform>
@@ -41,6 +44,16 @@ using LegacyMatrix = Folded<QTransform>;
 using LegacyStringList = Folded<QStringList>;
 using AffineMatrix = QTransform;
 #endif
+
+// Where a hover event points, in the item's coordinates.
+inline QPointF hoverPosition(const QHoverEvent &event)
+{
+#if QT_VERSION_MAJOR == 5
+    return event.posF();
+#else
+    return event.position();
+#endif
+}
 
 // A QVariant of the type with the given id, copied from the value at copy (or default-constructed
 // when copy is null).

@@ -3,6 +3,7 @@
 #include "plot/logticks.h"
 #include "plot/timeticks.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -148,6 +149,20 @@ Ticks PlotAxis::ticks(double a, double b, int most) const
         for (std::size_t i = 0; i < ticks.values.size(); ++i)
             ticks.labels[i] = formatted(ticks.values[i], format_);
     return ticks;
+}
+
+QString PlotAxis::readout(double value, double resolution) const
+{
+    if (!std::isfinite(value))
+        return QString();
+    if (scale_ == Time) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(value * 1000)), zone_);
+        const bool fine = std::abs(resolution) < 1;
+        return at.toString(fine ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    if (!format_.isEmpty())
+        return formatted(value, format_);
+    return tickLabel(value, std::max(std::abs(resolution), std::abs(value) * 1e-15));
 }
 
 } // namespace vela

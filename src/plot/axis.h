@@ -67,6 +67,8 @@ public:
 
     // About `most` ticks between the values a and b, labelled as the axis formats them.
     Ticks ticks(double a, double b, int most) const;
+    // A value as a readout shows it: to the precision of `resolution`, what a pixel spans there.
+    QString readout(double value, double resolution) const;
 
 Q_SIGNALS:
     void rangeChanged();

@@ -2,6 +2,8 @@
 
 #include "plot/plotnode.h"
 
+#include "compat/qtcompat.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickWindow>
@@ -138,6 +140,43 @@ void PlotItem::setPaletteMember(QColor Palette::*member, const QColor &color)
     glyphs_.setColor(palette_.text);
     titleGlyphs_.setColor(palette_.text);
     Q_EMIT lookChanged();
+    update();
+}
+
+void PlotItem::setCrosshair(bool on)
+{
+    if (on == crosshair_)
+        return;
+    crosshair_ = on;
+    // The pointer is followed while it is wanted: hover events cost every move.
+    setAcceptHoverEvents(on);
+    if (!on)
+        pointer_ = QPointF(NAN, NAN);
+    Q_EMIT lookChanged();
+    Q_EMIT cursorChanged();
+    update();
+}
+
+QPointF PlotItem::cursor() const
+{
+    const Mapping m = itemMapping();
+    if (std::isnan(pointer_.x()) || !m.valid())
+        return {NAN, NAN};
+    return {m.dataX(pointer_.x()), m.dataY(pointer_.y())};
+}
+
+void PlotItem::hoverMoveEvent(QHoverEvent *event)
+{
+    const QPointF at = qt::hoverPosition(*event);
+    pointer_ = plotArea().contains(at) ? at : QPointF(NAN, NAN);
+    Q_EMIT cursorChanged();
+    update();
+}
+
+void PlotItem::hoverLeaveEvent(QHoverEvent *)
+{
+    pointer_ = QPointF(NAN, NAN);
+    Q_EMIT cursorChanged();
     update();
 }
 
@@ -411,6 +450,14 @@ void PlotItem::fillFrame(PlotFrame &frame)
     for (const auto &series : series_)
         frame.series.push_back(series->snapshot());
     frame.span = spanning_ ? span_.translated(-origin) : QRectF();
+    if (crosshair_ && !std::isnan(pointer_.x())) {
+        const Mapping m = itemMapping();
+        const QPointF at = cursor();
+        // To the precision of a pixel at the pointer.
+        const double dx = m.dataX(pointer_.x() + 1) - at.x(), dy = m.dataY(pointer_.y() - 1) - at.y();
+        frame.crosshair = pointer_ - origin;
+        frame.readout = xAxis_->readout(at.x(), dx) + QStringLiteral("   ") + yAxis_->readout(at.y(), dy);
+    }
     const Legend legend = legendLayout();
     frame.legend.box = legend.box.translated(-origin);
     for (const LegendEntry &entry : legend.entries) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,11 @@ class PlotItem : public QQuickItem {
     // Another PlotView whose x (or left y) range this one shares, both ways: a pan or zoom of
     // either shows in both. Stacked plots linked to one share their x axis like the channels of
     // an oscilloscope.
+    // Lines through the pointer while it is over the plot area, with a readout of where it points.
+    Q_PROPERTY(bool crosshair READ crosshair WRITE setCrosshair NOTIFY lookChanged)
+    // Where the pointer is, in data coordinates of the x axis and the left y axis; NaN while it is
+    // not over the plot area.
+    Q_PROPERTY(QPointF cursor READ cursor NOTIFY cursorChanged)
     Q_PROPERTY(vela::PlotItem *xLink READ xLink WRITE setXLink NOTIFY linkChanged)
     Q_PROPERTY(vela::PlotItem *yLink READ yLink WRITE setYLink NOTIFY linkChanged)
 public:
@@ -94,6 +100,9 @@ public:
     void setGridColor(const QColor &color) { setPaletteMember(&Palette::grid, color); }
     void setFrameColor(const QColor &color) { setPaletteMember(&Palette::frame, color); }
     void setTextColor(const QColor &color) { setPaletteMember(&Palette::text, color); }
+    bool crosshair() const { return crosshair_; }
+    void setCrosshair(bool on);
+    QPointF cursor() const;
     PlotItem *xLink() const { return xLink_.data(); }
     PlotItem *yLink() const { return yLink_.data(); }
     void setXLink(PlotItem *other);
@@ -126,6 +135,7 @@ Q_SIGNALS:
     void titleChanged();
     void lookChanged();
     void linkChanged();
+    void cursorChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -134,6 +144,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void hoverMoveEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
 
 private:
     // Which axes a gesture moves.
@@ -176,6 +188,8 @@ private:
     std::vector<QMetaObject::Connection> xLinks_, yLinks_;
     QPointF dragFrom_;
     int dragAxes_ = All;
+    bool crosshair_ = false;
+    QPointF pointer_{NAN, NAN}; // in the item, NaN while not over the area
     // A drag with Shift held spans a rectangle that the plot zooms to on release.
     bool spanning_ = false;
     QRectF span_;

@@ -136,6 +136,7 @@ PlotNode::Drawing PlotNode::draw(const PlotFrame &frame) const
         drawTitles(frame, drawing);
     }
     drawLegend(frame, drawing);
+    drawCrosshair(frame, drawing);
     if (!frame.span.isEmpty()) {
         const QRectF &r = frame.span;
         for (const QRectF &side : {QRectF(r.left(), r.top(), r.width(), 1), QRectF(r.left(), r.bottom() - 1, r.width(), 1),
@@ -216,6 +217,26 @@ void PlotNode::drawTitles(const PlotFrame &frame, Drawing &drawing) const
         upright(frame.y.title, bounds.left() + titleGap);
     if (frame.rightAxis && !frame.y2.title.isEmpty())
         upright(frame.y2.title, bounds.right() - h - titleGap);
+}
+
+void PlotNode::drawCrosshair(const PlotFrame &frame, Drawing &drawing) const
+{
+    const QPointF &at = frame.crosshair;
+    if (std::isnan(at.x()))
+        return;
+    const QRectF &area = frame.mapping.area;
+    const double x = std::floor(at.x()), y = std::floor(at.y());
+    addRectangle(QRectF(x, area.top(), 1, area.height()), drawing.lines);
+    addRectangle(QRectF(area.left(), y, area.width(), 1), drawing.lines);
+    // The readout in a box beside the point, kept inside the area.
+    const double width = glyphs_.width(frame.readout) + 8, height = glyphs_.height() + 4;
+    QRectF box(x + 8, y - 8 - height, width, height);
+    if (box.right() > area.right())
+        box.moveRight(x - 8);
+    if (box.top() < area.top())
+        box.moveTop(y + 8);
+    addRectangle(box, drawing.legendBox);
+    glyphs_.addText(frame.readout, box.topLeft() + QPointF(4, 2), drawing.legendText);
 }
 
 void PlotNode::drawLegend(const PlotFrame &frame, Drawing &drawing) const

@@ -55,6 +55,9 @@ struct PlotFrame {
     QString title;
     // The rectangle a drag with Shift spans; empty while none does.
     QRectF span;
+    // The crosshair's point and its readout; NaN while none shows.
+    QPointF crosshair{NAN, NAN};
+    QString readout;
     Palette palette;
     LegendFrame legend;
     std::vector<Series::Snapshot> series;
@@ -75,6 +78,7 @@ private:
     void drawAxes(const PlotFrame &frame, Drawing &drawing) const;
     void drawTitles(const PlotFrame &frame, Drawing &drawing) const;
     void drawLegend(const PlotFrame &frame, Drawing &drawing) const;
+    void drawCrosshair(const PlotFrame &frame, Drawing &drawing) const;
 
     QQuickWindow *window_;
     GlyphAtlas &glyphs_, &titleGlyphs_;
