@@ -68,6 +68,9 @@ public:
     std::size_t lowerBound(double x) const;
     // The extremes of y over the samples [first, last).
     Extremes range(std::size_t first, std::size_t last) const;
+    // Where sample i is kept, counted from the start of the first block: a range within a block
+    // from one multiple of a power of two (8 or more) to the next has its extremes in one entry.
+    std::size_t place(std::size_t i) const { return offset_ + i; }
 
     // These samples followed by count more (x null for indexed ones), the oldest left out beyond
     // `most` (0: no limit). Made by the series' one writer.
