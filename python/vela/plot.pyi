@@ -1,5 +1,5 @@
 """Plots of numpy data: the QML item PlotView (import vela.plot 1.0) and its series."""
-from typing import Any
+from typing import Any, Literal
 
 import numpy
 
@@ -24,6 +24,14 @@ class PlotView(vela_.QQuickItem):
     def zoom(self, factor: float, center: tuple[float, float] | numpy.ndarray[Any, Any]) -> None:
         """Magnifies the picture by factor about center, a point of the item (>1 zooms in);
         ValueError when factor is not positive and finite or center not finite."""
+    def nearest(self, x: float, y: float, *, pixels: bool = True, series: Series | None = None,
+                within: float = ..., mode: Literal["point", "x"] = "point") -> NearestSample | None:
+        """The sample nearest to (x, y), a point of the item (pixels=True) or of the data, in
+        pixels on screen, at most within pixels away (inf: any distance), of all series or of
+        series; mode "x": nearest along x alone, for a readout of y at the cursor's x. Of equally
+        near samples, the first series' first. Samples whose x or y is not finite are never the
+        answer. ValueError when x, y are not finite, within is negative or NaN, or mode is
+        neither."""
 
 class Series:
     """A line or scatter series of a PlotView. Its data, replaced or appended from any thread, is a
@@ -34,6 +42,13 @@ class Series:
         """Appends samples (with x when the series has x values); beyond max_length the oldest go."""
     def remove(self) -> None:
         """Takes the series out of its PlotView."""
+    def nearest(self, x: float, y: float, *, pixels: bool = True, within: float = ...,
+                mode: Literal["point", "x"] = "point") -> NearestSample | None:
+        """The sample of this series nearest to (x, y), as PlotView.nearest answers it."""
+    def __eq__(self, other: object) -> bool:
+        """Whether both are the same series of a PlotView (NearestSample.series is a new Series
+        object for it)."""
+    def __hash__(self) -> int: ...
     def __len__(self) -> int: ...
     max_length: int
     """The most samples kept; 0: no limit."""
@@ -44,6 +59,25 @@ class Series:
     def color(self, value: _Color) -> None: ...
     width: float
     """Line width or marker size, in pixels."""
+
+class NearestSample:
+    """A sample found near a point."""
+    @property
+    def series(self) -> Series: ...
+    @property
+    def index(self) -> int:
+        """Its place among the series' samples as they are now (0: the oldest kept)."""
+    @property
+    def x(self) -> float:
+        """Its x; for y alone its index, which an appending series carries on past the samples dropped."""
+    @property
+    def y(self) -> float: ...
+    @property
+    def pixel(self) -> tuple[float, float]:
+        """Where it is drawn, a point of the item."""
+    @property
+    def distance(self) -> float:
+        """From the point asked about, in pixels (along x alone in mode "x")."""
 
 def line(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color = "#1f77b4",
          width: float = 1.0, max_length: int = 0) -> Series:

@@ -2,7 +2,9 @@
 
 #include "plot/plotnode.h"
 
+#include <QJSEngine>
 #include <QMouseEvent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QWheelEvent>
 
@@ -160,6 +162,62 @@ void PlotItem::zoom(double factor, QPointF center)
     std::tie(range.yMin, range.yMax) = scaled(range_.yMin, range_.yMax, cy, area.height());
     setAutoRanges(false, false);
     setRange(range);
+}
+
+QVariant PlotItem::nearest(double x, double y, const QVariantMap &options) const
+{
+    // Options a script gets wrong throw there; there is no Python to raise in.
+    const auto refuse = [this](const QString &message) {
+        if (QJSEngine *engine = qmlEngine(this))
+            engine->throwError(QJSValue::TypeError, "PlotView.nearest(): " + message);
+        return QVariant();
+    };
+    double within = INFINITY;
+    Nearest mode = Nearest::Point;
+    const Series *only = nullptr;
+    for (auto option = options.begin(); option != options.end(); ++option) {
+        const QString &key = option.key(), given = option.value().toString();
+        bool isNumber = false;
+        const double number = option.value().toDouble(&isNumber);
+        if (key == "within" && isNumber && number >= 0)
+            within = number;
+        else if (key == "mode" && (given == "point" || given == "x"))
+            mode = given == "x" ? Nearest::X : Nearest::Point;
+        else if (key == "series" && isNumber && number >= 0 && number < double(series_.size()) && number == std::floor(number))
+            only = series_[std::size_t(number)].get();
+        else if (key == "within")
+            return refuse("within must be a number of pixels from 0, got " + given);
+        else if (key == "mode")
+            return refuse("mode must be \"point\" or \"x\", got " + given);
+        else if (key == "series")
+            return refuse(QString("series must be the place of one of the plot's %1 series, got ").arg(series_.size()) + given);
+        else
+            return refuse("there is no option " + key + "; there are within, mode and series");
+    }
+    const std::optional<SeriesSample> found = nearestSample({x, y}, false, within, mode, only);
+    if (!found)
+        return QVariant::fromValue(nullptr);
+    const NearestSample &s = found->sample;
+    return QVariantMap{{"series", qlonglong(found->place)}, {"index", qlonglong(s.index)}, {"x", s.x}, {"y", s.y},
+                       {"pixel", s.pixel}, {"distance", s.distance}};
+}
+
+std::optional<PlotItem::SeriesSample> PlotItem::nearestSample(QPointF at, bool inData, double within, Nearest mode, const Series *only) const
+{
+    const Mapping m{range_.xMin, range_.xMax, range_.yMin, range_.yMax, plotArea()};
+    if (inData)
+        at = {m.px(at.x()), m.py(at.y())};
+    std::optional<SeriesSample> nearest;
+    for (std::size_t place = 0; place < series_.size(); ++place) {
+        if (only && series_[place].get() != only)
+            continue;
+        // A series searches no farther than the nearest sample so far, and wins only by being nearer.
+        const double most = nearest ? nearest->sample.distance : within;
+        const std::optional<NearestSample> s = vela::nearestSample(*series_[place]->snapshot().samples, m, at, most, mode);
+        if (s && (!nearest || s->distance < most))
+            nearest = SeriesSample{place, series_[place], *s};
+    }
+    return nearest;
 }
 
 void PlotItem::addSeries(std::shared_ptr<Series> series)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plot/glyphs.h"
+#include "plot/nearest.h"
 #include "plot/series.h"
 #include "plot/ticks.h"
 
@@ -60,6 +61,23 @@ public:
     // axes stop following the data. Zooming in stops where doubles no longer tell the pixels of an
     // axis apart, zooming out at the largest doubles. Not finite or not positive: ignored.
     Q_INVOKABLE void zoom(double factor, QPointF center);
+
+    // The sample nearest to the point (x, y) of the item among the series' samples, as
+    // {series: its place among the plot's series, index, x, y, pixel: where it is drawn, distance:
+    // in pixels}, or null when none is. Options: within (pixels, Infinity by default), mode
+    // ("point", or "x" for the nearest along x alone) and series (the place of the one series to
+    // search). A point that is not finite has no sample near it; wrong options throw.
+    Q_INVOKABLE QVariant nearest(double x, double y, const QVariantMap &options = {}) const;
+
+    // A sample of a series nearest to a point, the series and its place among the plot's.
+    struct SeriesSample {
+        std::size_t place;
+        std::shared_ptr<Series> series;
+        NearestSample sample;
+    };
+    // The sample nearest to `at`, a point of the item, or with inData a point of the data, among
+    // the samples of all series or of `only`; of equally near ones, the first series'.
+    std::optional<SeriesSample> nearestSample(QPointF at, bool inData, double within, Nearest mode, const Series *only = nullptr) const;
 
     void addSeries(std::shared_ptr<Series> series);
     void removeSeries(const std::shared_ptr<Series> &series);
