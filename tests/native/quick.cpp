@@ -34,8 +34,9 @@ void registerQuickTests(py::module_ &m)
         const QImage image = provider.requestImage(id, &size, QSize(width, height));
         return py::make_tuple(py::make_tuple(size.width(), size.height()), imageInfo(image));
     });
-    // The left button pressed, moved with it held, or released at (x, y) of the item, as its window
-    // receives it from the platform; answers whether the window accepted it.
+    // The left button pressed, moved with it held, or released at (x, y) of the item, or the pointer
+    // moved there with no button held (hover), as its window receives it from the platform; answers
+    // whether the window accepted it.
     m.def("mouse", [](QObject &object, const std::string &action, double x, double y) {
         QQuickItem &item = shownItem(object);
         QQuickWindow *window = item.window();
@@ -50,8 +51,10 @@ void registerQuickTests(py::module_ &m)
             type = QEvent::MouseButtonRelease;
             button = Qt::LeftButton;
             held = Qt::NoButton;
+        } else if (action == "hover") {
+            held = Qt::NoButton;
         } else if (action != "move") {
-            throw std::invalid_argument("a mouse action is press, move or release, not " + action);
+            throw std::invalid_argument("a mouse action is press, move, release or hover, not " + action);
         }
         QMouseEvent event(type, at, QPointF(window->mapToGlobal(at.toPoint())), button, held, Qt::NoModifier);
         return QCoreApplication::sendEvent(window, &event) && event.isAccepted();
