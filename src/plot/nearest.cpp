@@ -57,15 +57,19 @@ private:
     double bound(std::size_t first, std::size_t last) const
     {
         // Pixels run one way along ascending x, so a range's ends are its nearest and farthest x.
-        const double dx = samples_.ascending() ? gap(at_.x(), mapping_.px(samples_.x(first)), mapping_.px(samples_.x(last - 1))) : 0;
-        // Extremes of y cost a pyramid's levels within a block but a look at every block of a
-        // longer range: longer ranges are halved unread.
-        if (last - first > Block::full)
-            return dx;
-        const Extremes y = samples_.range(first, last);
-        if (y.empty())
+        const double ends = samples_.ascending() ? gap(at_.x(), mapping_.px(samples_.x(first)), mapping_.px(samples_.x(last - 1))) : 0;
+        // Within a block, the pyramid's extremes of y; whole blocks have their bounds.
+        if (last - first < Block::full) {
+            const Extremes y = samples_.range(first, last);
+            if (y.empty())
+                return NAN;
+            return mode_ == Nearest::X ? ends : std::hypot(ends, gap(at_.y(), mapping_.py(y.lo), mapping_.py(y.hi)));
+        }
+        const std::optional<Bounds> b = samples_.blockBounds(first, last);
+        if (!b)
             return NAN;
-        return mode_ == Nearest::X ? dx : std::hypot(dx, gap(at_.y(), mapping_.py(y.lo), mapping_.py(y.hi)));
+        const double dx = std::max(ends, gap(at_.x(), mapping_.px(b->xMin), mapping_.px(b->xMax)));
+        return mode_ == Nearest::X ? dx : std::hypot(dx, gap(at_.y(), mapping_.py(b->yMin), mapping_.py(b->yMax)));
     }
 
     // Nearer parts first, so that the best so far soon leaves the rest out.

@@ -31,9 +31,10 @@ struct NearestSample {
 //
 // Index ranges are searched nearest first, halved down to a few samples, and a range is left out
 // when none of its samples can be nearer than the best found so far: by the x of its ends when x
-// ascends, and, for a range within a block or two, by its extremes of y. With ascending x a query
-// costs about the logarithm of the samples plus the blocks and samples near the point; with x in no
-// order, every block is visited and the samples of those whose y comes near are read: O(n).
+// ascends, by the bounds of whole blocks (x and y) and by the pyramid's extremes of y within a
+// block. A query costs about the logarithm of the samples plus the ranges whose rectangles come
+// near the point; with x in no order, ranges within a block have no x to be told apart by, and
+// where the samples of many blocks surround the point it reads them all: O(n) at worst.
 std::optional<NearestSample> nearestSample(const Samples &samples, const Mapping &mapping, QPointF at, double within,
                                            Nearest mode = Nearest::Point);
 
