@@ -167,6 +167,27 @@ def test_a_ring_answers_the_index_in_its_samples_and_the_x_it_carries_on(app, sc
     assert series.nearest(24_999, 0.0, pixels=False, mode="x").index == 9_999
 
 
+@pytest.mark.parametrize("sorted_x", [True, False], ids=["sorted x", "unsorted x"])
+def test_a_ring_after_many_appends_answers_the_brute_force_sample(app, scene, sorted_x):
+    # Blocks come and go at the ring's start, whatever the appends' sizes; the summaries of groups of
+    # blocks follow.
+    _, plot = show(app, scene)
+    y, x = gaps(walk(300_000)), np.cumsum(RNG.exponential(1.0, 300_000)) if sorted_x else walk(300_000)
+    series = vela.plot.line(plot, y[:5], x[:5], max_length=70_000)
+    start = 5
+    for size in RNG.integers(1, 9000, 200):
+        if start + size > len(y):
+            break
+        series.append(y[start:start + size], x[start:start + size])
+        start += size
+        if RNG.random() < 0.1:
+            kept = (y[max(0, start - 70_000):start], x[max(0, start - 70_000):start])
+            spin(app, 1)
+            at = tuple(RNG.uniform([64, 10], [464, 310]))
+            for mode in ("point", "x"):
+                assert answered(plot.nearest(*at, mode=mode), [series]) == nearest_sample(plot, [kept], at, mode=mode)
+
+
 @pytest.mark.parametrize("data", [[], [np.nan, np.nan], [np.inf, -np.inf]], ids=["empty", "NaN", "infinite"])
 def test_no_sample_to_answer_is_none(app, scene, data):
     _, plot = show(app, scene)
