@@ -25,8 +25,9 @@ The workloads, in a 1280×720 window:
   has no nearest-sample query: ScatterPlotItem.pointsAt, the points whose symbol (5 pixels) covers
   the cursor, as its hover finds them, over a scatter of the same samples, then the nearest of
   those (its first query, which builds what the later ones reuse, left out). vela alone: the
-  cursor anywhere in the plot area (the nearest sample at any distance), and a readout along x
-  (mode="x").
+  cursor anywhere in the plot area (the nearest sample at any distance), a readout along x
+  (mode="x"), and the cursor anywhere over as many samples whose x is not sorted (a random walk in
+  x and in y).
 
 pyqtgraph draws with setDownsampling(auto=True, mode='peak'), setClipToView(True) and
 setData(..., skipFiniteCheck=True) (the data is finite), but unsorted x with neither downsampling
@@ -56,7 +57,7 @@ BACKENDS = ["vela", "PyQt5", "PySide2", "pyqtgraph"]
 WORKLOADS = {"lines": BACKENDS, "streaming": ["vela", "pyqtgraph"], "append": ["vela", "pyqtgraph"],
              "unsorted": BACKENDS, "hover": ["vela", "pyqtgraph"]}
 # Results that only vela measures.
-VELA_ONLY = {"empty", "hover_anywhere", "hover_x"}
+VELA_ONLY = {"empty", "hover_anywhere", "hover_x", "hover_unsorted"}
 # The samples of the workloads that --quick makes a tenth as large (the others are brief anyway).
 FULL = {"replace": 1_000_000, "pan": 10_000_000, "unsorted": 1_000_000, "hover": 10_000_000}
 QUICK = {key: n // 10 for key, n in FULL.items()}
@@ -248,19 +249,19 @@ class VelaWindow(QuickWindow):
     def hover_line(self, y):
         """y shown as a line; answers a query of the sample nearest to the cursor 2 pixels above
         sample i, answering how far it is in pixels."""
-        self.line(y)
+        self.hovered = self.line(y)
         self.pixels()  # shown, its ranges fitted
         plot = self.plot
         left, top, width, height = plot.plotArea
+        px = left + (np.arange(len(y)) - plot.xMin) / (plot.xMax - plot.xMin) * width
+        py = top + height - (y - plot.yMin) / (plot.yMax - plot.yMin) * height - 2
+        return lambda i: plot.nearest(px[i], py[i]).distance
 
-        def nearest(i):
-            x = left + (i - plot.xMin) / (plot.xMax - plot.xMin) * width
-            return plot.nearest(x, top + height - (y[i] - plot.yMin) / (plot.yMax - plot.yMin) * height - 2).distance
-        return nearest
-
-    def nearest_anywhere(self, fraction_x, fraction_y, mode):
+    def nearest_anywhere(self, points, mode):
+        """Answers a query of the sample nearest to the next of points (fractions of the plot area)."""
         left, top, width, height = self.plot.plotArea
-        return self.plot.nearest(left + fraction_x * width, top + fraction_y * height, mode=mode)
+        at = iter(np.array([left, top]) + points * np.array([width, height]))
+        return lambda: self.plot.nearest(*next(at), mode=mode)
 
     def empty_frame_rate(self, seconds):
         from workloads import write_qml
@@ -479,10 +480,16 @@ def hover(window, sizes, seconds):
         raise SystemExit("a hover found no sample within 2 pixels: %s" % distances[:10])
     report(window, hover=1000 * ms)
     if isinstance(window, VelaWindow):
-        points = iter(rng.uniform(0, 1, (100_000, 2)))
-        for key, mode in (("hover_anywhere", "point"), ("hover_x", "x")):
-            print(json.dumps({key: 1000 * median_ms(lambda: window.nearest_anywhere(*next(points), mode), lambda: None,
-                                                    seconds, most=2000)}), flush=True)
+        points = rng.uniform(0, 1, (2000, 2))
+
+        def anywhere(mode):
+            return 1000 * median_ms(window.nearest_anywhere(points, mode), lambda: None, seconds, most=len(points))
+        results = {"hover_anywhere": anywhere("point"), "hover_x": anywhere("x")}
+        window.hovered.remove()
+        window.line(*scribbles(sizes["hover"], 1)[0])
+        window.pixels()
+        results["hover_unsorted"] = anywhere("point")
+        report(window, **results)
 
 
 def child(name, workload, seconds, quick):
@@ -536,7 +543,8 @@ def rows(sizes):
                ("unsorted", "unsorted_memory", "the same: growth of the peak resident size, MiB", False),
                ("hover", "hover", "the sample nearest to the cursor on a %s-sample line, µs" % n(sizes["hover"]), False),
                ("hover", "hover_anywhere", "the same, the cursor anywhere in the plot area, µs", False),
-               ("hover", "hover_x", "the same, nearest along x (a readout of y at the cursor's x), µs", False)])
+               ("hover", "hover_x", "the same, nearest along x (a readout of y at the cursor's x), µs", False),
+               ("hover", "hover_unsorted", "the same, the cursor anywhere, as many samples of unsorted x, µs", False)])
 
 
 def table(results, workloads, sizes):

@@ -1,6 +1,7 @@
 // The Python side of plots: vela.plot.line and vela.plot.scatter add a series of numpy data to a
 // PlotView; a Series takes new data whole or appended, from any thread. Data is copied into the
-// series, so later changes of the arrays do not reach it.
+// series, so later changes of the arrays do not reach it. PlotView.nearest and Series.nearest find
+// the sample under the cursor.
 #include "plot/plot.h"
 #include "plot/plotitem.h"
 #include "plot/ticks.h"
