@@ -19,6 +19,15 @@ The workloads, in a 1280×720 window:
 - unsorted: a 1,000,000-sample line whose x is not sorted (a random walk in x and in y) replaced
   every frame (four in turn): frames per second, and how much the process's peak resident size
   (VmHWM, first brought down to the resident size) grows over the window shown empty.
+- hover: the sample nearest to the cursor on a 10,000,000-sample line (a random walk against its
+  index, all of it shown), the cursor 2 pixels above a random sample each time, in µs, the median
+  (each query on the calling thread, no frame between). vela: PlotView.nearest; pyqtgraph, which
+  has no nearest-sample query: ScatterPlotItem.pointsAt, the points whose symbol (5 pixels) covers
+  the cursor, as its hover finds them, over a scatter of the same samples, then the nearest of
+  those (its first query, which builds what the later ones reuse, left out). vela alone: the
+  cursor anywhere in the plot area (the nearest sample at any distance), a readout along x
+  (mode="x"), and the cursor anywhere over as many samples whose x is not sorted (a random walk in
+  x and in y).
 
 pyqtgraph draws with setDownsampling(auto=True, mode='peak'), setClipToView(True) and
 setData(..., skipFiniteCheck=True) (the data is finite), but unsorted x with neither downsampling
@@ -46,9 +55,11 @@ sys.path.insert(0, HERE)
 SIZE = (1280, 720)
 BACKENDS = ["vela", "PyQt5", "PySide2", "pyqtgraph"]
 WORKLOADS = {"lines": BACKENDS, "streaming": ["vela", "pyqtgraph"], "append": ["vela", "pyqtgraph"],
-             "unsorted": BACKENDS}
+             "unsorted": BACKENDS, "hover": ["vela", "pyqtgraph"]}
+# Results that only vela measures.
+VELA_ONLY = {"empty", "hover_anywhere", "hover_x", "hover_unsorted"}
 # The samples of the workloads that --quick makes a tenth as large (the others are brief anyway).
-FULL = {"replace": 1_000_000, "pan": 10_000_000, "unsorted": 1_000_000}
+FULL = {"replace": 1_000_000, "pan": 10_000_000, "unsorted": 1_000_000, "hover": 10_000_000}
 QUICK = {key: n // 10 for key, n in FULL.items()}
 LINES, RING, CHUNK, RATE = 16, 100_000, 1_000, 60  # streaming
 RINGS = (10_000, 100_000, 1_000_000)  # append, of CHUNK samples
@@ -235,6 +246,23 @@ class VelaWindow(QuickWindow):
     def pan(self, dx):
         self.plot.pan(dx, 0)
 
+    def hover_line(self, y):
+        """y shown as a line; answers a query of the sample nearest to the cursor 2 pixels above
+        sample i, answering how far it is in pixels."""
+        self.hovered = self.line(y)
+        self.pixels()  # shown, its ranges fitted
+        plot = self.plot
+        left, top, width, height = plot.plotArea
+        px = left + (np.arange(len(y)) - plot.xMin) / (plot.xMax - plot.xMin) * width
+        py = top + height - (y - plot.yMin) / (plot.yMax - plot.yMin) * height - 2
+        return lambda i: plot.nearest(px[i], py[i]).distance
+
+    def nearest_anywhere(self, points, mode):
+        """Answers a query of the sample nearest to the next of points (fractions of the plot area)."""
+        left, top, width, height = self.plot.plotArea
+        at = iter(np.array([left, top]) + points * np.array([width, height]))
+        return lambda: self.plot.nearest(*next(at), mode=mode)
+
     def empty_frame_rate(self, seconds):
         from workloads import write_qml
         self.view.hide()
@@ -343,6 +371,23 @@ class PyqtgraphWindow:
     def line(self, y, x=None, max_length=0):
         return PyqtgraphLine(self.widget, y, x, max_length)
 
+    def hover_line(self, y):
+        """y shown as a scatter; answers a query of the sample nearest to the cursor 2 pixels above
+        sample i among those whose symbol covers it, answering how far it is in pixels."""
+        x = np.arange(len(y), dtype=float)
+        scatter = self.pg.ScatterPlotItem(x=x, y=y, size=5, pen=None, brush="b")
+        self.widget.addItem(scatter)
+        self.pixels()
+        sx, sy = self.widget.getViewBox().viewPixelSize()
+        QPointF = self.pg.QtCore.QPointF
+
+        def nearest(i):
+            cx, cy = x[i], y[i] + 2 * sy
+            points = scatter.pointsAt(QPointF(cx, cy))
+            return min((math.hypot((p.pos().x() - cx) / sx, (p.pos().y() - cy) / sy) for p in points), default=None)
+        nearest(0)
+        return nearest
+
     def frame(self):
         self.widget.repaint()
         self.app.processEvents()
@@ -425,14 +470,36 @@ def unsorted(window, sizes, seconds):
     report(window, unsorted=rate, unsorted_memory=peak_resident() - before)
 
 
+def hover(window, sizes, seconds):
+    y = walks(sizes["hover"], 1)[0]
+    nearest = window.hover_line(y)
+    rng = np.random.default_rng(2)
+    picks, distances = iter(rng.integers(0, len(y), 100_000)), []
+    ms = median_ms(lambda: distances.append(nearest(next(picks))), lambda: None, seconds)
+    if not all(d is not None and d <= 2 + 1e-9 for d in distances):
+        raise SystemExit("a hover found no sample within 2 pixels: %s" % distances[:10])
+    report(window, hover=1000 * ms)
+    if isinstance(window, VelaWindow):
+        points = rng.uniform(0, 1, (2000, 2))
+
+        def anywhere(mode):
+            return 1000 * median_ms(window.nearest_anywhere(points, mode), lambda: None, seconds, most=len(points))
+        results = {"hover_anywhere": anywhere("point"), "hover_x": anywhere("x")}
+        window.hovered.remove()
+        window.line(*scribbles(sizes["hover"], 1)[0])
+        window.pixels()
+        results["hover_unsorted"] = anywhere("point")
+        report(window, **results)
+
+
 def child(name, workload, seconds, quick):
     if name == "vela":
         window = VelaWindow()
     elif name == "pyqtgraph":
-        window = PyqtgraphWindow(sorted_x=workload != "unsorted")
+        window = PyqtgraphWindow(sorted_x=workload not in ("unsorted", "hover"))
     else:
         window = PainterWindow(name)
-    run = {"lines": lines, "streaming": streaming, "append": append, "unsorted": unsorted}[workload]
+    run = {"lines": lines, "streaming": streaming, "append": append, "unsorted": unsorted, "hover": hover}[workload]
     run(window, QUICK if quick else FULL, seconds)
 
 
@@ -473,12 +540,16 @@ def rows(sizes):
                for size in RINGS]
             + [("unsorted", "unsorted", "%s samples of unsorted x replaced every frame, frames/s" % n(sizes["unsorted"]),
                 True),
-               ("unsorted", "unsorted_memory", "the same: growth of the peak resident size, MiB", False)])
+               ("unsorted", "unsorted_memory", "the same: growth of the peak resident size, MiB", False),
+               ("hover", "hover", "the sample nearest to the cursor on a %s-sample line, µs" % n(sizes["hover"]), False),
+               ("hover", "hover_anywhere", "the same, the cursor anywhere in the plot area, µs", False),
+               ("hover", "hover_x", "the same, nearest along x (a readout of y at the cursor's x), µs", False),
+               ("hover", "hover_unsorted", "the same, the cursor anywhere, as many samples of unsorted x, µs", False)])
 
 
 def table(results, workloads, sizes):
     def cell(name, workload, key):
-        if name not in WORKLOADS[workload] or (key == "empty" and name != "vela"):
+        if name not in WORKLOADS[workload] or (key in VELA_ONLY and name != "vela"):
             return "—"
         value = results[name, workload].get(key)
         return "failed" if value is None else "%.3g" % value

@@ -33,6 +33,14 @@ class PlotView(vela_.QQuickItem):
         """Magnifies the picture by factor about center, a point (x, y) of the item (>1 zooms in),
         turning off the auto ranges; ValueError when factor is not positive and finite or center
         not finite."""
+    def nearest(self, x: float, y: float, *, pixels: bool = True, series: Series | None = None,
+                within: float = ..., mode: Literal["point", "x"] = "point") -> NearestSample | None:
+        """The sample nearest to (x, y), a point of the item (pixels=True) or of the data, in
+        pixels on screen, at most within pixels away (inf: any distance), of all series or of
+        series; mode "x": nearest along x alone, for a readout of y at the cursor's x. Of equally
+        near samples, the first series' first. Samples whose x or y is not finite are never the
+        answer. ValueError when x, y are not finite, within is negative or NaN, or mode is
+        neither."""
 
 class Series(metaclass=_BindingType):
     """A line or scatter series of a PlotView. Its data, replaced or appended from any thread, is a
@@ -43,6 +51,13 @@ class Series(metaclass=_BindingType):
         """Appends samples (with x when the series has x values); beyond max_length the oldest go."""
     def remove(self) -> None:
         """Takes the series out of its PlotView."""
+    def nearest(self, x: float, y: float, *, pixels: bool = True, within: float = ...,
+                mode: Literal["point", "x"] = "point") -> NearestSample | None:
+        """The sample of this series nearest to (x, y), as PlotView.nearest answers it."""
+    def __eq__(self, other: object) -> bool:
+        """Whether both are the same series of a PlotView (NearestSample.series is a new Series
+        object for it)."""
+    def __hash__(self) -> int: ...
     def __len__(self) -> int: ...
     max_length: int
     """The most samples kept; 0: no limit."""
@@ -73,6 +88,25 @@ class Bars(Series):
         """Replaces the bars: counts[i] from edges[i] to edges[i + 1] (one edge more than counts, ascending)."""
     def append(self, *args: Any, **kwargs: Any) -> None:
         """Raises TypeError: bars are replaced whole, with set_data."""
+
+class NearestSample(metaclass=_BindingType):
+    """A sample found near a point."""
+    @property
+    def series(self) -> Series: ...
+    @property
+    def index(self) -> int:
+        """Its place among the series' samples as they are now (0: the oldest kept)."""
+    @property
+    def x(self) -> float:
+        """Its x; for y alone its index, which an appending series carries on past the samples dropped."""
+    @property
+    def y(self) -> float: ...
+    @property
+    def pixel(self) -> tuple[float, float]:
+        """Where it is drawn, a point of the item."""
+    @property
+    def distance(self) -> float:
+        """From the point asked about, in pixels (along x alone in mode "x")."""
 
 def line(plot: PlotView, y: _Array, x: _Array | None = None, *, color: _Color | None = None,
          width: float = 1.0, max_length: int = 0, name: str = "", axis: Literal["left", "right"] = "left") -> Series:

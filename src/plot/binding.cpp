@@ -1,6 +1,7 @@
 // The Python side of plots: vela.plot.line and vela.plot.scatter add a series of numpy data to a
 // PlotView; a Series takes new data whole or appended, from any thread. Data is copied into the
-// series, so later changes of the arrays do not reach it.
+// series, so later changes of the arrays do not reach it. PlotView.nearest and Series.nearest find
+// the sample under the cursor.
 #include "plot/plot.h"
 #include "plot/plotitem.h"
 #include "plot/logticks.h"
@@ -193,12 +194,16 @@ Series::Axis readAxis(py::handle object, const std::string &where)
     throw py::value_error(where + "axis must be \"left\" or \"right\", got " + std::string(py::repr(object)));
 }
 
+constexpr const char *noLongerShown = "Series: the series is no longer shown (it was removed, or its PlotView deleted)";
+
 // A series as Python holds it: the series and the item it was added to, used on that item's thread.
 class SeriesHandle {
 public:
+    // One of the series of plot.
+    SeriesHandle(std::shared_ptr<Series> series, PlotItem &plot) : series_(std::move(series)), plot_(&plot), thread_(plot.thread()) {}
+    // A new series of plot.
     SeriesHandle(PlotItem &plot, const Series::Look &look, const Data &data, std::size_t most)
-        : series_(std::make_shared<Series>(look, most, withLockReleased([&] { return data.made(most); }))), plot_(&plot),
-          thread_(plot.thread())
+        : SeriesHandle(std::make_shared<Series>(look, most, withLockReleased([&] { return data.made(most); })), plot)
     {
         plot.addSeries(series_);
     }
@@ -212,14 +217,14 @@ public:
     }
     void setBars(py::handle counts, py::handle edges) { replace(readBars(counts, edges, "Bars.set_data(): ")); }
 
-    void remove()
-    {
-        if (QThread::currentThread() != thread_)
-            throw std::runtime_error("Series: remove() is called on the thread of its PlotView");
-        if (!plot_ || !series_->attached())
-            throw std::runtime_error("Series: the series is no longer shown (it was removed, or its PlotView deleted)");
-        plot_->removeSeries(series_);
-    }
+    void remove() { shownIn("remove()").removeSeries(series_); }
+
+    py::object nearest(double x, double y, bool pixels, double within, const std::string &mode);
+
+    bool operator==(const SeriesHandle &other) const { return series_ == other.series_; }
+    std::size_t hash() const { return std::hash<std::shared_ptr<Series>>()(series_); }
+    bool of(const PlotItem &plot) const { return plot_ == &plot && series_->attached(); }
+    const Series *get() const { return series_.get(); }
 
     std::size_t size() const { return series_->snapshot().samples->size(); }
     std::size_t maxLength() const { return series_->maxLength(); }
@@ -269,7 +274,17 @@ private:
     void requireShown() const
     {
         if (!series_->attached())
-            throw std::runtime_error("Series: the series is no longer shown (it was removed, or its PlotView deleted)");
+            throw std::runtime_error(noLongerShown);
+    }
+    // The PlotView showing the series, for a call on its thread.
+    PlotItem &shownIn(const char *call) const
+    {
+        if (QThread::currentThread() != thread_)
+            throw std::runtime_error(std::string("Series: ") + call + " is called on the thread of its PlotView");
+        if (!plot_)
+            throw std::runtime_error(noLongerShown);
+        requireShown();
+        return *plot_;
     }
 
     void replace(const Data &data)
@@ -421,6 +436,50 @@ void zoom(PlotItem &plot, double factor, QPointF center)
     plot.zoom(factor, center);
 }
 
+// A sample near a point as Python sees it.
+struct FoundSample {
+    SeriesHandle series;
+    NearestSample sample;
+};
+
+// The sample nearest to a point of the item (pixels) or of the data, of all series or of `only`.
+py::object nearestSample(PlotItem &plot, const Series *only, QPointF at, bool pixels, double within, const std::string &mode,
+                         const std::string &where)
+{
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y()))
+        throw py::value_error(where + "x and y must be finite, got " + numbers({at.x(), at.y()}));
+    if (!(within >= 0))
+        throw py::value_error(where + "within must be a number of pixels from 0 (inf: any distance), got " + numbers({within}));
+    if (mode != "point" && mode != "x")
+        throw py::value_error(where + "mode must be 'point' or 'x', got " + std::string(py::repr(py::str(mode))));
+    const Nearest measure = mode == "x" ? Nearest::X : Nearest::Point;
+    // The samples are immutable and the series are changed on this thread only.
+    const auto found = withLockReleased([&] { return plot.nearestSample(at, !pixels, within, measure, only); });
+    if (!found)
+        return py::none();
+    return py::cast(FoundSample{SeriesHandle(found->series, plot), found->sample});
+}
+
+py::object SeriesHandle::nearest(double x, double y, bool pixels, double within, const std::string &mode)
+{
+    return nearestSample(shownIn("nearest()"), series_.get(), {x, y}, pixels, within, mode, "Series.nearest(): ");
+}
+
+py::object plotNearest(PlotItem &plot, double x, double y, bool pixels, py::handle series, double within, const std::string &mode)
+{
+    const std::string where = "PlotView.nearest(): ";
+    const Series *only = nullptr;
+    if (!series.is_none()) {
+        if (!py::isinstance<SeriesHandle>(series))
+            throw py::type_error(where + "series must be a Series of the PlotView or None, got " + typeName(series));
+        const SeriesHandle &handle = py::cast<const SeriesHandle &>(series);
+        if (!handle.of(plot))
+            throw py::value_error(where + "series is not shown by this PlotView");
+        only = handle.get();
+    }
+    return nearestSample(plot, only, {x, y}, pixels, within, mode, where);
+}
+
 template <double (PlotItem::*get)() const, void (PlotItem::*set)(double), class View>
 void addRange(View &view, const char *name)
 {
@@ -445,7 +504,11 @@ void registerPlot(py::module_ &module)
     auto view = wrapperClass<PlotItem, QQuickItem>(plot, "PlotView", "The QML item PlotView (import vela.plot 1.0).");
     view.def("pan", &pan, py::arg("dx"), py::arg("dy"), "Moves the picture by dx, dy pixels (right and down).")
         .def("zoom", &zoom, py::arg("factor"), py::arg("center"),
-             "Magnifies the picture by factor about center, a point of the item (>1 zooms in).");
+             "Magnifies the picture by factor about center, a point of the item (>1 zooms in).")
+        .def("nearest", &plotNearest, py::arg("x"), py::arg("y"), py::kw_only(), py::arg("pixels") = true,
+             py::arg("series") = py::none(), py::arg("within") = INFINITY, py::arg("mode") = "point",
+             "The sample nearest to (x, y), a point of the item (pixels) or of the data, of all series or of one, at most "
+             "within pixels away; mode 'x': nearest along x alone. A NearestSample, or None.");
     // Qt's object properties are not written from Python; links are.
     view.def_property("xLink", &PlotItem::xLink, &PlotItem::setXLink, "The PlotView whose x range this one shares, or None.")
         .def_property("yLink", &PlotItem::yLink, &PlotItem::setYLink, "The PlotView whose left y range this one shares, or None.");
@@ -459,6 +522,11 @@ void registerPlot(py::module_ &module)
         .def("append", &SeriesHandle::append, py::arg("y"), py::arg("x") = py::none(),
              "Appends samples (copied); beyond max_length the oldest go. Any thread.")
         .def("remove", &SeriesHandle::remove, "Takes the series out of its PlotView.")
+        .def("nearest", &SeriesHandle::nearest, py::arg("x"), py::arg("y"), py::kw_only(), py::arg("pixels") = true,
+             py::arg("within") = INFINITY, py::arg("mode") = "point",
+             "The sample of this series nearest to (x, y), as PlotView.nearest answers it.")
+        .def("__eq__", [](const SeriesHandle &a, const SeriesHandle &b) { return a == b; }, py::is_operator())
+        .def("__hash__", &SeriesHandle::hash)
         .def("__len__", &SeriesHandle::size)
         .def_property("max_length", &SeriesHandle::maxLength, &SeriesHandle::setMaxLength, "The most samples kept; 0: no limit.")
         .def_property("color", &SeriesHandle::color, &SeriesHandle::setColor)
@@ -476,6 +544,19 @@ void registerPlot(py::module_ &module)
              "Replaces the bars: counts[i] from edges[i] to edges[i + 1] (one edge more than counts, ascending). Any thread.")
         .def("append", [](BarsHandle &, py::args, py::kwargs) {
             throw py::type_error("Bars.append(): bars are replaced whole, with set_data(counts, edges)");
+        });
+    py::class_<FoundSample>(plot, "NearestSample", "A sample found near a point: its series, index, x and y, where it is drawn and how far.")
+        .def_property_readonly("series", [](const FoundSample &found) { return found.series; })
+        .def_property_readonly("index", [](const FoundSample &found) { return found.sample.index; })
+        .def_property_readonly("x", [](const FoundSample &found) { return found.sample.x; })
+        .def_property_readonly("y", [](const FoundSample &found) { return found.sample.y; })
+        .def_property_readonly("pixel", [](const FoundSample &found) { return std::pair(found.sample.pixel.x(), found.sample.pixel.y()); },
+                               "Where the sample is drawn, a point of the item.")
+        .def_property_readonly("distance", [](const FoundSample &found) { return found.sample.distance; }, "In pixels.")
+        .def("__repr__", [](const FoundSample &found) {
+            const NearestSample &s = found.sample;
+            return "NearestSample(index=" + std::to_string(s.index) + ", x=" + numbers({s.x}) + ", y=" + numbers({s.y})
+                   + ", distance=" + numbers({s.distance}) + ")";
         });
     const auto lineKind = [&](const char *name, auto add, double width, const char *doc) {
         plot.def(name, add, py::arg("plot"), py::arg("y"), py::arg("x") = py::none(), py::kw_only(), py::arg("color") = py::none(),

@@ -5,7 +5,9 @@
 #include "compat/qtcompat.h"
 
 #include <QGuiApplication>
+#include <QJSEngine>
 #include <QMouseEvent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QWheelEvent>
 
@@ -28,6 +30,8 @@ constexpr double tickSpacing = 60;
 constexpr double labelSpacing = 12;
 // The legend's distance from the area's edges, its padding, and the room of a colour swatch.
 constexpr double legendInset = 8, legendPadding = 6, swatchRoom = 24;
+// How near a sample the crosshair snaps to it, in pixels.
+constexpr double crosshairSnap = 12;
 
 QFont titleFont()
 {
@@ -353,6 +357,66 @@ void PlotItem::zoomAxes(double factor, QPointF center, int axes)
             scale(*axis, (area.bottom() - center.y()) / area.height(), area.height());
 }
 
+QVariant PlotItem::nearest(double x, double y, const QVariantMap &options) const
+{
+    // Options a script gets wrong throw there; there is no Python to raise in.
+    const auto refuse = [this](const QString &message) {
+        if (QJSEngine *engine = qmlEngine(this))
+            engine->throwError(QJSValue::TypeError, "PlotView.nearest(): " + message);
+        return QVariant();
+    };
+    double within = INFINITY;
+    Nearest mode = Nearest::Point;
+    const Series *only = nullptr;
+    for (auto option = options.begin(); option != options.end(); ++option) {
+        const QString &key = option.key(), given = option.value().toString();
+        bool isNumber = false;
+        const double number = option.value().toDouble(&isNumber);
+        if (key == "within" && isNumber && number >= 0)
+            within = number;
+        else if (key == "mode" && (given == "point" || given == "x"))
+            mode = given == "x" ? Nearest::X : Nearest::Point;
+        else if (key == "series" && isNumber && number >= 0 && number < double(series_.size()) && number == std::floor(number))
+            only = series_[std::size_t(number)].get();
+        else if (key == "within")
+            return refuse("within must be a number of pixels from 0, got " + given);
+        else if (key == "mode")
+            return refuse("mode must be \"point\" or \"x\", got " + given);
+        else if (key == "series")
+            return refuse(QString("series must be the place of one of the plot's %1 series, got ").arg(series_.size()) + given);
+        else
+            return refuse("there is no option " + key + "; there are within, mode and series");
+    }
+    const std::optional<SeriesSample> found = nearestSample({x, y}, false, within, mode, only);
+    if (!found)
+        return QVariant::fromValue(nullptr);
+    const NearestSample &s = found->sample;
+    return QVariantMap{{"series", qlonglong(found->place)}, {"index", qlonglong(s.index)}, {"x", s.x}, {"y", s.y},
+                       {"pixel", s.pixel}, {"distance", s.distance}};
+}
+
+std::optional<PlotItem::SeriesSample> PlotItem::nearestSample(QPointF at, bool inData, double within, Nearest mode, const Series *only) const
+{
+    const QRectF area = plotArea();
+    if (inData) {
+        const Mapping m = itemMapping();
+        at = {m.px(at.x()), m.py(at.y())};
+    }
+    std::optional<SeriesSample> nearest;
+    for (std::size_t place = 0; place < series_.size(); ++place) {
+        const Series::Snapshot series = series_[place]->snapshot();
+        if ((only && series_[place].get() != only) || !series.visible)
+            continue;
+        // A series searches no farther than the nearest sample so far, and wins only by being nearer.
+        const double most = nearest ? nearest->sample.distance : within;
+        const Mapping m = mapping(area, series.axis == Series::Right ? *y2Axis_ : *yAxis_);
+        const std::optional<NearestSample> s = vela::nearestSample(*series.samples, m, at, most, mode);
+        if (s && (!nearest || s->distance < most))
+            nearest = SeriesSample{place, series_[place], *s};
+    }
+    return nearest;
+}
+
 void PlotItem::addSeries(std::shared_ptr<Series> series)
 {
     series->attach(this);
@@ -451,12 +515,16 @@ void PlotItem::fillFrame(PlotFrame &frame)
         frame.series.push_back(series->snapshot());
     frame.span = spanning_ ? span_.translated(-origin) : QRectF();
     if (crosshair_ && !std::isnan(pointer_.x())) {
-        const Mapping m = itemMapping();
-        const QPointF at = cursor();
-        // To the precision of a pixel at the pointer.
-        const double dx = m.dataX(pointer_.x() + 1) - at.x(), dy = m.dataY(pointer_.y() - 1) - at.y();
-        frame.crosshair = pointer_ - origin;
-        frame.readout = xAxis_->readout(at.x(), dx) + QStringLiteral("   ") + yAxis_->readout(at.y(), dy);
+        // Near a sample, the crosshair snaps to it and reads it out; elsewhere it reads where it
+        // points, to the precision of a pixel there.
+        const std::optional<SeriesSample> near = nearestSample(pointer_, false, crosshairSnap, Nearest::Point);
+        const bool right = near && near->series->snapshot().axis == Series::Right;
+        const Mapping m = mapping(plotArea(), right ? *y2Axis_ : *yAxis_);
+        const QPointF at = near ? near->sample.pixel : pointer_;
+        const QPointF value = near ? QPointF(near->sample.x, near->sample.y) : QPointF(m.dataX(at.x()), m.dataY(at.y()));
+        const double dx = m.dataX(at.x() + 1) - m.dataX(at.x()), dy = m.dataY(at.y() - 1) - m.dataY(at.y());
+        frame.crosshair = at - origin;
+        frame.readout = xAxis_->readout(value.x(), dx) + QStringLiteral("   ") + (right ? y2Axis_ : yAxis_)->readout(value.y(), dy);
     }
     const Legend legend = legendLayout();
     frame.legend.box = legend.box.translated(-origin);

@@ -6,6 +6,7 @@
 #include "plot/axis.h"
 #include "plot/glyphs.h"
 #include "plot/mapping.h"
+#include "plot/nearest.h"
 #include "plot/palette.h"
 #include "plot/series.h"
 
@@ -53,7 +54,8 @@ class PlotItem : public QQuickItem {
     // Another PlotView whose x (or left y) range this one shares, both ways: a pan or zoom of
     // either shows in both. Stacked plots linked to one share their x axis like the channels of
     // an oscilloscope.
-    // Lines through the pointer while it is over the plot area, with a readout of where it points.
+    // Lines through the pointer while it is over the plot area, with a readout of where it points,
+    // or of the sample it is near, which they snap to.
     Q_PROPERTY(bool crosshair READ crosshair WRITE setCrosshair NOTIFY lookChanged)
     // Where the pointer is, in data coordinates of the x axis and the left y axis; NaN while it is
     // not over the plot area.
@@ -116,6 +118,23 @@ public:
     // axis apart, zooming out at the largest doubles. Not finite or not positive: ignored.
     Q_INVOKABLE void zoom(double factor, QPointF center);
 
+    // The sample nearest to the point (x, y) of the item among the series' samples, as
+    // {series: its place among the plot's series, index, x, y, pixel: where it is drawn, distance:
+    // in pixels}, or null when none is. Options: within (pixels, Infinity by default), mode
+    // ("point", or "x" for the nearest along x alone) and series (the place of the one series to
+    // search). A point that is not finite has no sample near it; wrong options throw.
+    Q_INVOKABLE QVariant nearest(double x, double y, const QVariantMap &options = {}) const;
+
+    // A sample of a series nearest to a point, the series and its place among the plot's.
+    struct SeriesSample {
+        std::size_t place;
+        std::shared_ptr<Series> series;
+        NearestSample sample;
+    };
+    // The sample nearest to `at`, a point of the item, or with inData a point of the data, among
+    // the samples of all series or of `only`; of equally near ones, the first series'.
+    std::optional<SeriesSample> nearestSample(QPointF at, bool inData, double within, Nearest mode, const Series *only = nullptr) const;
+
     void addSeries(std::shared_ptr<Series> series);
     void removeSeries(const std::shared_ptr<Series> &series);
     // From data to the item's pixels, of the x axis and the left y axis.
@@ -144,6 +163,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void hoverEnterEvent(QHoverEvent *event) override { hoverMoveEvent(event); }
     void hoverMoveEvent(QHoverEvent *event) override;
     void hoverLeaveEvent(QHoverEvent *event) override;
 

@@ -236,6 +236,9 @@ void PlotNode::drawCrosshair(const PlotFrame &frame, Drawing &drawing) const
     if (box.top() < area.top())
         box.moveTop(y + 8);
     addRectangle(box, drawing.legendBox);
+    for (const QRectF &side : {QRectF(box.left(), box.top(), box.width(), 1), QRectF(box.left(), box.bottom() - 1, box.width(), 1),
+                               QRectF(box.left(), box.top(), 1, box.height()), QRectF(box.right() - 1, box.top(), 1, box.height())})
+        addRectangle(side, drawing.legendFrame);
     glyphs_.addText(frame.readout, box.topLeft() + QPointF(4, 2), drawing.legendText);
 }
 

@@ -16,6 +16,15 @@ void Bounds::add(const Bounds &b)
     yLeast = std::min(yLeast, b.yLeast);
 }
 
+std::optional<Bounds> joined(const std::optional<Bounds> &a, const std::optional<Bounds> &b)
+{
+    if (!a || !b)
+        return a ? a : b;
+    Bounds both = *a;
+    both.add(*b);
+    return both;
+}
+
 namespace {
 
 // The bounds of the samples whose x and y are finite, of those visited.
@@ -26,13 +35,7 @@ public:
         if (std::isfinite(x) && std::isfinite(y))
             add({x, x, y, y, x > 0 ? x : INFINITY, y > 0 ? y : INFINITY});
     }
-    void add(const Bounds &b)
-    {
-        if (bounds)
-            bounds->add(b);
-        else
-            bounds = b;
-    }
+    void add(const Bounds &b) { bounds = joined(bounds, b); }
 
     std::optional<Bounds> bounds;
 };
@@ -67,6 +70,11 @@ void Block::append(const double *y, const double *x, std::size_t count)
     }
 }
 
+const std::optional<Bounds> *Block::groupBounds(std::size_t level) const
+{
+    return level == 0 ? &bounds_ : level <= groups_.size() ? &groups_[level - 1] : nullptr;
+}
+
 Samples::Samples(bool indexed, double first) : indexed_(indexed), first_(first) {}
 
 std::size_t Samples::lowerBound(double x) const
@@ -94,6 +102,39 @@ Extremes Samples::range(std::size_t first, std::size_t last) const
         first += count;
     }
     return extremes;
+}
+
+std::optional<Bounds> Samples::blockBounds(std::size_t first, std::size_t last) const
+{
+    std::optional<Bounds> bounds = Bounds{-INFINITY, INFINITY, -INFINITY, INFINITY};
+    const std::size_t count = last - first, blocks = count / Block::full;
+    if (blocks > 0 && count % Block::full == 0 && (blocks & (blocks - 1)) == 0 && place(first) % count == 0) {
+        std::size_t level = 0;
+        while (std::size_t(1) << level < blocks)
+            ++level;
+        if (const std::optional<Bounds> *group = block(last - 1).groupBounds(level))
+            bounds = *group;
+    }
+    // A block knows no index.
+    if (bounds && indexed_) {
+        bounds->xMin = x(first);
+        bounds->xMax = x(last - 1);
+    }
+    return bounds;
+}
+
+void Samples::summarise(std::size_t index)
+{
+    // Groups of 2^level blocks, aligned in the numbering of every block the samples have filled,
+    // each made of two groups a level down; the one before may be gone, with the oldest samples.
+    Block &last = *blocks_[index];
+    const std::size_t number = firstBlock_ + index;
+    for (std::size_t level = 1, half = 1; (number + 1) % (2 * half) == 0 && half <= index; ++level, half *= 2) {
+        const std::optional<Bounds> *before = blocks_[index - half]->groupBounds(level - 1);
+        if (!before)
+            return;
+        last.addGroupBounds(joined(*before, *last.groupBounds(level - 1)));
+    }
 }
 
 std::size_t Samples::descents(std::size_t first, std::size_t last) const
@@ -138,6 +179,7 @@ std::optional<Bounds> Samples::finiteBounds() const
 void Samples::drop(std::size_t count)
 {
     if (count >= size_) {
+        firstBlock_ += blocks_.size();
         blocks_.clear();
         offset_ = size_ = descents_ = 0;
         first_ += double(count);
@@ -149,6 +191,7 @@ void Samples::drop(std::size_t count)
     first_ += double(count);
     const std::size_t gone = offset_ / Block::full;
     blocks_.erase(blocks_.begin(), blocks_.begin() + std::ptrdiff_t(gone));
+    firstBlock_ += gone;
     offset_ -= gone * Block::full;
 }
 
@@ -182,6 +225,8 @@ void Samples::add(const double *y, const double *x, std::size_t count)
         Block &block = writableBlock(count);
         const std::size_t n = std::min(count, block.capacity() - block.filled());
         block.append(y, x, n);
+        if (block.filled() == Block::full)
+            summarise(blocks_.size() - 1);
         size_ += n;
         y += n;
         if (x)

@@ -24,6 +24,9 @@ struct Bounds {
     void add(const Bounds &b);
 };
 
+// The rectangle around the samples of both, none where neither has any.
+std::optional<Bounds> joined(const std::optional<Bounds> &a, const std::optional<Bounds> &b);
+
 // Samples written once, in order, by the one writer of a series.
 class Block {
 public:
@@ -43,12 +46,17 @@ public:
     Extremes range(std::size_t first, std::size_t last) const { return pyramid_.range(y_.get(), first, last); }
     // The bounds of the finite samples of a full block, none before or without any.
     const std::optional<Bounds> &bounds() const { return bounds_; }
+    // The bounds of the finite samples of the 2^level blocks that end with this one, full (level
+    // 0: this one alone); null where not known. Each is written once, when the block fills.
+    const std::optional<Bounds> *groupBounds(std::size_t level) const;
+    void addGroupBounds(const std::optional<Bounds> &bounds) { groups_.push_back(bounds); }
 
 private:
     std::size_t capacity_, filled_ = 0;
     std::unique_ptr<double[]> y_, x_;
     BlockPyramid pyramid_;
     std::optional<Bounds> bounds_;
+    std::vector<std::optional<Bounds>> groups_; // of levels 1, 2, …
 };
 
 class Samples {
@@ -71,6 +79,14 @@ public:
     std::size_t lowerBound(double x) const;
     // The extremes of y over the samples [first, last).
     Extremes range(std::size_t first, std::size_t last) const;
+    // Where sample i is kept, counted over every block the series' samples have filled: a range
+    // within a block from one multiple of a power of two (8 or more) to the next has its extremes
+    // in one entry, and 2^k whole blocks from a multiple of 2^k blocks their bounds.
+    std::size_t place(std::size_t i) const { return firstBlock_ * Block::full + offset_ + i; }
+    // A rectangle holding the samples [first, last) whose x and y are finite, none when there is
+    // none: the smallest for 2^k whole blocks from a place that is a multiple of their samples,
+    // the whole plane for other ranges.
+    std::optional<Bounds> blockBounds(std::size_t first, std::size_t last) const;
 
     // These samples followed by count more (x null for indexed ones), the oldest left out beyond
     // `most` (0: no limit). Made by the series' one writer.
@@ -88,10 +104,14 @@ private:
     Block &writableBlock(std::size_t count);
     // Pairs of neighbours [first, last) of which x does not ascend.
     std::size_t descents(std::size_t first, std::size_t last) const;
+    // The bounds of the groups of blocks that the block at `index`, just filled, ends.
+    void summarise(std::size_t index);
     std::optional<Bounds> finiteBounds() const;
 
     // Every block but the last is full; the samples start `offset_` into the first.
     std::vector<std::shared_ptr<Block>> blocks_;
+    // Blocks that came before the first, of the samples these were appended to.
+    std::size_t firstBlock_ = 0;
     std::size_t offset_ = 0, size_ = 0;
     bool indexed_;
     double first_;

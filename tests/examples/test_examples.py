@@ -147,7 +147,15 @@ def test_models_show_files_and_a_million_points(tmp_path):
 
 
 def test_scope_scrolls_as_the_worker_appends(tmp_path):
-    out, shots, report = run("scope.py", tmp_path, "report['x'] = [root.plot.xMin, root.plot.xMax]")
+    out, shots, report = run("scope.py", tmp_path, """
+        import vela_test
+        report['x'] = [root.plot.xMin, root.plot.xMax]
+        vela_test.mouse(root.plot, "hover", 320, 100)
+        report['readout'] = root.readout.text
+        hit = root.plot.nearest(320, 100, mode="x")
+        report['hit'] = "sample %d: %.3f" % (hit.x, hit.y)
+    """)
+    assert report["readout"] == report["hit"]  # the hover readout, read along x
     x_min, x_max = report["x"]
     assert "samples shown: 2500" in out and x_max - x_min == 2499 and x_min > 0  # it has scrolled
     first, last = shots.astype(int)

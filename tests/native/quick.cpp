@@ -35,8 +35,8 @@ void registerQuickTests(py::module_ &m)
         return py::make_tuple(py::make_tuple(size.width(), size.height()), imageInfo(image));
     });
     // The left button pressed, moved with it held, released or double-clicked at (x, y) of the item,
-    // Shift held or not, as its window receives it from the platform; answers whether the window
-    // accepted it.
+    // or the pointer moved there with no button held (hover), Shift held or not, as its window
+    // receives it from the platform; answers whether the window accepted it.
     m.def("mouse", [](QObject &object, const std::string &action, double x, double y, bool shift) {
         QQuickItem &item = shownItem(object);
         QQuickWindow *window = item.window();
@@ -54,8 +54,10 @@ void registerQuickTests(py::module_ &m)
         } else if (action == "doubleclick") {
             type = QEvent::MouseButtonDblClick;
             button = Qt::LeftButton;
+        } else if (action == "hover") {
+            held = Qt::NoButton;
         } else if (action != "move") {
-            throw std::invalid_argument("a mouse action is press, move, release or doubleclick, not " + action);
+            throw std::invalid_argument("a mouse action is press, move, release, doubleclick or hover, not " + action);
         }
         QMouseEvent event(type, at, QPointF(window->mapToGlobal(at.toPoint())), button, held,
                           shift ? Qt::ShiftModifier : Qt::NoModifier);

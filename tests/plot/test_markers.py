@@ -10,7 +10,7 @@ from support.plots import SCENE, set_range, show, spin
 MARKED = SCENE.replace('PlotView { objectName: "plot"; anchors.fill: parent }', """PlotView {
         objectName: "plot"; anchors.fill: parent
         property var heard: []
-        PlotMarker { objectName: "cursor"; value: 2; color: "#0000ff"; onMoved: parent.heard = parent.heard.concat([value]) }
+        PlotMarker { objectName: "mark"; value: 2; color: "#0000ff"; onMoved: parent.heard = parent.heard.concat([value]) }
     }""")
 BLUE_INK = [255, 0, 0, 255]
 
@@ -41,8 +41,8 @@ def test_a_marker_from_qml_follows_the_range_and_a_drag_moves_it_and_tells_qml(a
     vela_test.mouse(plot, "move", left + width * 0.75, top + height / 2)
     vela_test.mouse(plot, "release", left + width * 0.75, top + height / 2)
     spin(app)
-    cursor = plot.cursor
-    assert cursor.value == pytest.approx(4, abs=0.02) and plot.heard == [cursor.value]
+    mark = plot.mark
+    assert mark.value == pytest.approx(4, abs=0.02) and plot.heard == [mark.value]
     # The drag moved the marker, not the picture.
     assert (plot.xMin, plot.xMax) == (1, 5)
     set_range(plot, 5, 9, 0, 1)  # out of the range: not drawn
@@ -88,3 +88,26 @@ def test_a_shift_drag_zooms_to_the_rectangle_it_spans(app, scene):
     vela_test.mouse(plot, "release", *at(4, 5), shift=True)
     assert (plot.xMin, plot.xMax, plot.yMin, plot.yMax) == pytest.approx((2, 4, 5, 8), abs=0.05)
     assert not plot.autoRange
+
+
+def test_the_crosshair_follows_the_pointer_snaps_to_a_sample_near_it_and_tells_qml_where_it_points(app, scene):
+    view, plot = show(app, scene)
+    set_range(plot, 0, 10, 0, 10)
+    vela.plot.line(plot, [2.0, 2.0], [0.0, 10.0], color=(0.0, 0.0, 1.0))
+    plot.crosshair = True
+    left, top, width, height = plot.plotArea
+    at = lambda x, y: (left + x / 10 * width + 0.5, top + (10 - y) / 10 * height + 0.5)
+    vela_test.mouse(plot, "hover", *at(5, 7))
+    spin(app)
+    assert tuple(plot.cursor) == pytest.approx((5, 7), abs=0.05)
+    frame_ink = np.array(view.grab_window()[int(top) + 5, int(left) + 5:int(left + width) - 5, :3], int)
+    # The vertical line of the crosshair crosses the top of the area at the pointer's column.
+    dark = np.nonzero(frame_ink.sum(axis=1) < 400)[0] + int(left) + 5
+    assert any(abs(c - at(5, 7)[0]) <= 1 for c in dark)
+    vela_test.mouse(plot, "hover", *at(5.1, 2.2))  # within reach of the line at y = 2
+    spin(app)
+    row = int(np.floor(at(5.1, 2)[1]))
+    band = np.array(view.grab_window()[row - 1:row + 2, int(left) + 5:int(left) + 60, :3], int)
+    assert (band.sum(axis=2) < 400).any(axis=1).any()  # the horizontal line snapped to y = 2
+    vela_test.mouse(plot, "hover", left + width + 30, top + 10)  # off the area
+    assert np.isnan(plot.cursor).all()

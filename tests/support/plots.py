@@ -1,4 +1,5 @@
-"""A plot scene and the pixels a series must ink, computed from all of its samples."""
+"""A plot scene, the pixels a series must ink and the sample nearest to a point, computed from all
+of its samples."""
 import numpy as np
 
 import vela_
@@ -131,3 +132,31 @@ def ink_bounds(plot, y):
     upper, lower = np.floor(upper) - 1, np.floor(lower) + 1
     upper[[0, -1]], lower[[0, -1]] = 0, height - 1
     return np.where(held, upper, -1).astype(int), np.where(held, lower, -1).astype(int)
+
+
+def pixels_of(plot, y, x):
+    """The pixels of the item at which the plot's ranges place the samples, as PlotView computes them."""
+    left, top, width, height = plot.plotArea
+    x = np.arange(len(y), dtype=float) if x is None else x
+    with np.errstate(invalid="ignore", over="ignore"):
+        px = left + (x * 0.5 - plot.xMin * 0.5) / (plot.xMax * 0.5 - plot.xMin * 0.5) * width
+        py = top + height - (y * 0.5 - plot.yMin * 0.5) / (plot.yMax * 0.5 - plot.yMin * 0.5) * height
+    return px, py
+
+
+def nearest_sample(plot, data, at, within=np.inf, mode="point"):
+    """(series, index, distance) of the nearest finite sample of the series' data, the first of
+    equally near ones; None beyond within."""
+    best = None
+    for series, (y, x) in enumerate(data):
+        px, py = pixels_of(plot, y, x)
+        dx = np.abs(px - at[0])
+        distance = dx if mode == "x" else np.hypot(dx, py - at[1])
+        finite = np.isfinite(y) & np.isfinite(np.arange(len(y)) if x is None else x)
+        distance = np.where(finite, distance, np.nan)
+        if not np.any(distance <= within):
+            continue
+        index = int(np.nanargmin(distance))
+        if best is None or distance[index] < best[2]:
+            best = (series, index, float(distance[index]))
+    return best
