@@ -106,7 +106,7 @@ Extremes Samples::range(std::size_t first, std::size_t last) const
 
 std::optional<Bounds> Samples::blockBounds(std::size_t first, std::size_t last) const
 {
-    std::optional<Bounds> bounds = Bounds{-INFINITY, INFINITY, -INFINITY, INFINITY};
+    std::optional<Bounds> bounds = Bounds{-INFINITY, INFINITY, -INFINITY, INFINITY, 0, 0};
     const std::size_t count = last - first, blocks = count / Block::full;
     if (blocks > 0 && count % Block::full == 0 && (blocks & (blocks - 1)) == 0 && place(first) % count == 0) {
         std::size_t level = 0;
