@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QtQml>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -280,6 +281,52 @@ void zoom(PlotItem &plot, double factor, QPointF center)
     plot.zoom(factor, center);
 }
 
+QString readPath(py::handle object, const std::string &where)
+{
+    const auto path = py::reinterpret_steal<py::object>(PyOS_FSPath(object.ptr()));
+    if (!path || !PyUnicode_Check(path.ptr())) {
+        PyErr_Clear();
+        throw py::type_error(where + "path must be a str or an os.PathLike of one, got " + typeName(object));
+    }
+    return path.cast<QString>();
+}
+
+// A side of a picture in whole pixels; the item's where None.
+int readSide(py::handle object, double own, const std::string &where, const char *name)
+{
+    if (object.is_none())
+        return qRound(own);
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(object.ptr()));
+    if (!index) {
+        PyErr_Clear();
+        throw py::type_error(where + name + " must be a whole number of pixels, got " + typeName(object));
+    }
+    int overflow = 0;
+    const long long side = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow || side < INT_MIN || side > INT_MAX) {
+        const std::string rule = (overflow ? overflow < 0 : side < 0) ? "be positive" : "be at most " + std::to_string(longestSide) + " pixels";
+        throw py::value_error(where + name + " must " + rule + ", got " + std::string(py::repr(object)));
+    }
+    return int(side);
+}
+
+void save(PlotItem &plot, py::handle path, py::handle width, py::handle height)
+{
+    const std::string where = "PlotView.save(): ";
+    const QString file = readPath(path, where);
+    const QSize size(readSide(width, plot.width(), where, "width"), readSide(height, plot.height(), where, "height"));
+    if (QThread::currentThread() != plot.thread())
+        throw std::runtime_error(where + "called on another thread than the PlotView's");
+    const std::optional<ExportError> error = withLockReleased([&] { return plot.write(file, size); });
+    if (!error)
+        return;
+    const std::string message = where + error->message.toStdString();
+    if (error->kind == ExportError::Argument)
+        throw py::value_error(message);
+    PyErr_SetString(PyExc_OSError, message.c_str());
+    throw py::error_already_set();
+}
+
 template <double (PlotItem::*get)() const, void (PlotItem::*set)(double), class View>
 void addRange(View &view, const char *name)
 {
@@ -302,7 +349,10 @@ void registerPlot(py::module_ &module)
     auto view = wrapperClass<PlotItem, QQuickItem>(plot, "PlotView", "The QML item PlotView (import vela.plot 1.0).");
     view.def("pan", &pan, py::arg("dx"), py::arg("dy"), "Moves the picture by dx, dy pixels (right and down).")
         .def("zoom", &zoom, py::arg("factor"), py::arg("center"),
-             "Magnifies the picture by factor about center, a point of the item (>1 zooms in).");
+             "Magnifies the picture by factor about center, a point of the item (>1 zooms in).")
+        .def("save", &save, py::arg("path"), py::arg("width") = py::none(), py::arg("height") = py::none(),
+             "Writes the plot laid out anew for width x height pixels (default: the item's size) to path, "
+             "a PNG or SVG file by its suffix.");
     // Qt's object properties are not written from Python; links are.
     view.def_property("xLink", &PlotItem::xLink, &PlotItem::setXLink, "The PlotView whose x range this one shares, or None.")
         .def_property("yLink", &PlotItem::yLink, &PlotItem::setYLink, "The PlotView whose left y range this one shares, or None.");

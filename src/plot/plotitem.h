@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plot/axis.h"
+#include "plot/export.h"
 #include "plot/glyphs.h"
 #include "plot/mapping.h"
 #include "plot/palette.h"
@@ -107,6 +108,13 @@ public:
     // axis apart, zooming out at the largest doubles. Not finite or not positive: ignored.
     Q_INVOKABLE void zoom(double factor, QPointF center);
 
+    // Writes the plot laid out anew for `size` pixels, all of it drawn as on screen, to path: PNG
+    // or SVG by its suffix. Whether the item is shown does not matter.
+    std::optional<ExportError> write(const QString &path, const QSize &size);
+    // write() for QML, of a path or a file URL, at the item's size without width and height; false
+    // when it fails, with a warning that says why.
+    Q_INVOKABLE bool save(const QString &path, int width = 0, int height = 0);
+
     void addSeries(std::shared_ptr<Series> series);
     void removeSeries(const std::shared_ptr<Series> &series);
     // The colour of the next series without one of its own.
@@ -146,6 +154,8 @@ private:
 
     bool rightAxisShown() const;
     QMarginsF margins() const;
+    // The plot area of the item laid out for `size`.
+    QRectF areaFor(const QSizeF &size) const;
     // The axes a pointer at `at` of the item works on: one over its labels, else all.
     int axesAt(QPointF at) const;
     void panAxes(double dx, double dy, int axes);
@@ -155,10 +165,11 @@ private:
                  std::vector<QMetaObject::Connection> &connections);
     // The ranges of the axes that follow the data, around the data of their series.
     void followData();
-    Legend legendLayout();
+    Legend legendLayout(const QRectF &area);
     Ticks xTicks(const Mapping &m, const QRect &shown);
     Mapping mapping(const QRectF &area, const PlotAxis &y) const;
-    void fillFrame(PlotFrame &frame);
+    // The frame of the item laid out for `size`, drawing what lies inside `visible` (of the item).
+    void fillFrame(PlotFrame &frame, const QSizeF &size, const QRectF &visible);
 
     PlotAxis *xAxis_, *yAxis_, *y2Axis_;
     bool axes_ = true;
