@@ -1,4 +1,5 @@
 """Plots of numpy data: the QML item PlotView (import vela.plot 1.0) and its series."""
+import os
 from collections.abc import Sequence
 from typing import Any, Literal
 
@@ -41,6 +42,10 @@ class PlotView(vela_.QQuickItem):
         near samples, the first series' first. Samples whose x or y is not finite are never the
         answer. ValueError when x, y are not finite, within is negative or NaN, or mode is
         neither."""
+    def save(self, path: str | os.PathLike[str], width: int | None = None, height: int | None = None) -> None:
+        """Writes the plot laid out anew for width × height pixels (default: the item's size) to path,
+        a PNG or an SVG file by its suffix; ValueError for another suffix or a side not from 1 to
+        16384, OSError when the file cannot be written."""
 
 class Series(metaclass=_BindingType):
     """A line or scatter series of a PlotView. Its data, replaced or appended from any thread, is a

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QtQml>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -480,6 +481,52 @@ py::object plotNearest(PlotItem &plot, double x, double y, bool pixels, py::hand
     return nearestSample(plot, only, {x, y}, pixels, within, mode, where);
 }
 
+QString readPath(py::handle object, const std::string &where)
+{
+    const auto path = py::reinterpret_steal<py::object>(PyOS_FSPath(object.ptr()));
+    if (!path || !PyUnicode_Check(path.ptr())) {
+        PyErr_Clear();
+        throw py::type_error(where + "path must be a str or an os.PathLike of one, got " + typeName(object));
+    }
+    return path.cast<QString>();
+}
+
+// A side of a picture in whole pixels; the item's where None.
+int readSide(py::handle object, double own, const std::string &where, const char *name)
+{
+    if (object.is_none())
+        return qRound(own);
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(object.ptr()));
+    if (!index) {
+        PyErr_Clear();
+        throw py::type_error(where + name + " must be a whole number of pixels, got " + typeName(object));
+    }
+    int overflow = 0;
+    const long long side = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow || side < INT_MIN || side > INT_MAX) {
+        const std::string rule = (overflow ? overflow < 0 : side < 0) ? "be positive" : "be at most " + std::to_string(longestSide) + " pixels";
+        throw py::value_error(where + name + " must " + rule + ", got " + std::string(py::repr(object)));
+    }
+    return int(side);
+}
+
+void save(PlotItem &plot, py::handle path, py::handle width, py::handle height)
+{
+    const std::string where = "PlotView.save(): ";
+    const QString file = readPath(path, where);
+    const QSize size(readSide(width, plot.width(), where, "width"), readSide(height, plot.height(), where, "height"));
+    if (QThread::currentThread() != plot.thread())
+        throw std::runtime_error(where + "called on another thread than the PlotView's");
+    const std::optional<ExportError> error = withLockReleased([&] { return plot.write(file, size); });
+    if (!error)
+        return;
+    const std::string message = where + error->message.toStdString();
+    if (error->kind == ExportError::Argument)
+        throw py::value_error(message);
+    PyErr_SetString(PyExc_OSError, message.c_str());
+    throw py::error_already_set();
+}
+
 template <double (PlotItem::*get)() const, void (PlotItem::*set)(double), class View>
 void addRange(View &view, const char *name)
 {
@@ -508,7 +555,10 @@ void registerPlot(py::module_ &module)
         .def("nearest", &plotNearest, py::arg("x"), py::arg("y"), py::kw_only(), py::arg("pixels") = true,
              py::arg("series") = py::none(), py::arg("within") = INFINITY, py::arg("mode") = "point",
              "The sample nearest to (x, y), a point of the item (pixels) or of the data, of all series or of one, at most "
-             "within pixels away; mode 'x': nearest along x alone. A NearestSample, or None.");
+             "within pixels away; mode 'x': nearest along x alone. A NearestSample, or None.")
+        .def("save", &save, py::arg("path"), py::arg("width") = py::none(), py::arg("height") = py::none(),
+             "Writes the plot laid out anew for width x height pixels (default: the item's size) to path, "
+             "a PNG or SVG file by its suffix.");
     // Qt's object properties are not written from Python; links are.
     view.def_property("xLink", &PlotItem::xLink, &PlotItem::setXLink, "The PlotView whose x range this one shares, or None.")
         .def_property("yLink", &PlotItem::yLink, &PlotItem::setYLink, "The PlotView whose left y range this one shares, or None.");

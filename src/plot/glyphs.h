@@ -19,6 +19,7 @@ public:
     // Made and used on the GUI thread, or on the render thread while the GUI thread waits for it.
     GlyphAtlas(const QFont &font, const QColor &color);
 
+    const QFont &font() const { return font_; }
     const QImage &image() const { return image_; }
     // Counts the changes of the image, which its texture must follow.
     int version() const { return version_; }

@@ -1,5 +1,6 @@
 #include "plot/plotitem.h"
 
+#include "plot/paintframe.h"
 #include "plot/plotnode.h"
 
 #include "compat/qtcompat.h"
@@ -8,6 +9,7 @@
 #include <QJSEngine>
 #include <QMouseEvent>
 #include <QQmlEngine>
+#include <QQmlInfo>
 #include <QQuickWindow>
 #include <QWheelEvent>
 
@@ -234,9 +236,14 @@ QMarginsF PlotItem::margins() const
 
 QRectF PlotItem::plotArea() const
 {
+    return areaFor(size());
+}
+
+QRectF PlotItem::areaFor(const QSizeF &size) const
+{
     const QMarginsF m = margins();
     // Whole pixels, so that a pixel column is a column of the decimation.
-    const double w = std::floor(width() - m.left() - m.right()), h = std::floor(height() - m.top() - m.bottom());
+    const double w = std::floor(size.width() - m.left() - m.right()), h = std::floor(size.height() - m.top() - m.bottom());
     return {m.left(), m.top(), std::max(0.0, w), std::max(0.0, h)};
 }
 
@@ -456,7 +463,7 @@ Ticks PlotItem::xTicks(const Mapping &m, const QRect &shown)
     }
 }
 
-PlotItem::Legend PlotItem::legendLayout()
+PlotItem::Legend PlotItem::legendLayout(const QRectF &area)
 {
     Legend legend;
     if (!legend_)
@@ -472,7 +479,6 @@ PlotItem::Legend PlotItem::legendLayout()
     }
     if (legend.entries.empty())
         return legend;
-    const QRectF area = plotArea();
     const QSizeF size(swatchRoom + widest + 2 * legendPadding, double(legend.entries.size()) * row + 2 * legendPadding);
     const double left = legendAlignment_ & Qt::AlignLeft    ? area.left() + legendInset
                         : legendAlignment_ & Qt::AlignHCenter ? area.center().x() - size.width() / 2
@@ -486,16 +492,13 @@ PlotItem::Legend PlotItem::legendLayout()
     return legend;
 }
 
-void PlotItem::fillFrame(PlotFrame &frame)
+void PlotItem::fillFrame(PlotFrame &frame, const QSizeF &size, const QRectF &visible)
 {
-    const QRectF area = plotArea();
-    // Only the part of the area inside the window is drawn, so that a frame's work and memory
-    // follow the window however large the item is.
-    const QRectF inWindow = mapRectFromScene(QRectF(QPointF(0, 0), QSizeF(window()->size())));
-    const QRect shown = area.intersected(inWindow).toAlignedRect().intersected(area.toRect());
+    const QRectF area = areaFor(size);
+    const QRect shown = area.intersected(visible).toAlignedRect().intersected(area.toRect());
     const QPoint origin = shown.topLeft();
     frame.origin = origin;
-    frame.bounds = QRectF(0, 0, width(), height()).intersected(inWindow).translated(-origin);
+    frame.bounds = QRectF(QPointF(0, 0), size).intersected(visible).translated(-origin);
     frame.mapping = mapping(area.translated(-origin), *yAxis_);
     frame.rightMapping = mapping(area.translated(-origin), *y2Axis_);
     frame.shown = shown.translated(-origin);
@@ -513,6 +516,17 @@ void PlotItem::fillFrame(PlotFrame &frame)
     frame.y2 = yTicks(*y2Axis_, frame.rightMapping);
     for (const auto &series : series_)
         frame.series.push_back(series->snapshot());
+    const Legend legend = legendLayout(area);
+    frame.legend.box = legend.box.translated(-origin);
+    for (const LegendEntry &entry : legend.entries) {
+        const Series::Snapshot &s = frame.series[entry.series];
+        frame.legend.entries.push_back({entry.box.translated(-origin), s.name, s.kind, s.color, s.visible});
+    }
+}
+
+void PlotItem::addPointer(PlotFrame &frame) const
+{
+    const QPoint &origin = frame.origin;
     frame.span = spanning_ ? span_.translated(-origin) : QRectF();
     if (crosshair_ && !std::isnan(pointer_.x())) {
         // Near a sample, the crosshair snaps to it and reads it out; elsewhere it reads where it
@@ -526,12 +540,6 @@ void PlotItem::fillFrame(PlotFrame &frame)
         frame.crosshair = at - origin;
         frame.readout = xAxis_->readout(value.x(), dx) + QStringLiteral("   ") + (right ? y2Axis_ : yAxis_)->readout(value.y(), dy);
     }
-    const Legend legend = legendLayout();
-    frame.legend.box = legend.box.translated(-origin);
-    for (const LegendEntry &entry : legend.entries) {
-        const Series::Snapshot &s = frame.series[entry.series];
-        frame.legend.entries.push_back({entry.box.translated(-origin), s.name, s.kind, s.color, s.visible});
-    }
 }
 
 QSGNode *PlotItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
@@ -540,10 +548,32 @@ QSGNode *PlotItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     auto *node = static_cast<PlotNode *>(old);
     if (!node)
         node = new PlotNode(window(), glyphs_, titleGlyphs_);
+    // Only the part of the area inside the window is drawn, so that a frame's work and memory
+    // follow the window however large the item is.
     PlotFrame frame;
-    fillFrame(frame);
+    fillFrame(frame, size(), mapRectFromScene(QRectF(QPointF(0, 0), QSizeF(window()->size()))));
+    addPointer(frame);
     node->update(frame);
     return node;
+}
+
+std::optional<ExportError> PlotItem::write(const QString &path, const QSize &size)
+{
+    return exportPicture(path, size, title_, [&](QPainter &painter) {
+        PlotFrame frame;
+        fillFrame(frame, size, QRectF(QPointF(0, 0), size));
+        paintFrame(painter, frame, glyphs_, titleGlyphs_);
+    });
+}
+
+bool PlotItem::save(const QString &path, int width, int height)
+{
+    const QUrl url(path);
+    const QSize size(width ? width : qRound(this->width()), height ? height : qRound(this->height()));
+    const std::optional<ExportError> error = write(url.isLocalFile() ? url.toLocalFile() : path, size);
+    if (error)
+        qmlWarning(this) << "PlotView.save(): " << error->message;
+    return !error;
 }
 
 void PlotItem::mousePressEvent(QMouseEvent *event)
@@ -557,7 +587,7 @@ void PlotItem::mousePressEvent(QMouseEvent *event)
         return;
     }
     // A click on a legend entry hides or shows its series, and drags nothing.
-    for (const LegendEntry &entry : legendLayout().entries) {
+    for (const LegendEntry &entry : legendLayout(plotArea()).entries) {
         if (entry.box.contains(dragFrom_)) {
             const std::shared_ptr<Series> &series = series_[entry.series];
             series->setVisible(!series->snapshot().visible);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "plot/axis.h"
+#include "plot/export.h"
 #include "plot/glyphs.h"
 #include "plot/mapping.h"
 #include "plot/nearest.h"
@@ -135,6 +136,13 @@ public:
     // the samples of all series or of `only`; of equally near ones, the first series'.
     std::optional<SeriesSample> nearestSample(QPointF at, bool inData, double within, Nearest mode, const Series *only = nullptr) const;
 
+    // Writes the plot laid out anew for `size` pixels, all of it drawn as on screen, to path: PNG
+    // or SVG by its suffix. Whether the item is shown does not matter.
+    std::optional<ExportError> write(const QString &path, const QSize &size);
+    // write() for QML, of a path or a file URL, at the item's size without width and height; false
+    // when it fails, with a warning that says why.
+    Q_INVOKABLE bool save(const QString &path, int width = 0, int height = 0);
+
     void addSeries(std::shared_ptr<Series> series);
     void removeSeries(const std::shared_ptr<Series> &series);
     // From data to the item's pixels, of the x axis and the left y axis.
@@ -181,6 +189,8 @@ private:
 
     bool rightAxisShown() const;
     QMarginsF margins() const;
+    // The plot area of the item laid out for `size`.
+    QRectF areaFor(const QSizeF &size) const;
     // The axes a pointer at `at` of the item works on: one over its labels, else all.
     int axesAt(QPointF at) const;
     void panAxes(double dx, double dy, int axes);
@@ -192,10 +202,13 @@ private:
                  std::vector<QMetaObject::Connection> &connections);
     // The ranges of the axes that follow the data, around the data of their series.
     void followData();
-    Legend legendLayout();
+    Legend legendLayout(const QRectF &area);
     Ticks xTicks(const Mapping &m, const QRect &shown);
     Mapping mapping(const QRectF &area, const PlotAxis &y) const;
-    void fillFrame(PlotFrame &frame);
+    // The frame of the item laid out for `size`, drawing what lies inside `visible` (of the item).
+    void fillFrame(PlotFrame &frame, const QSizeF &size, const QRectF &visible);
+    // What the pointer adds to a frame on screen: the crosshair, the rectangle a Shift drag spans.
+    void addPointer(PlotFrame &frame) const;
 
     PlotAxis *xAxis_, *yAxis_, *y2Axis_;
     bool axes_ = true;

@@ -22,6 +22,8 @@ class QSGTexture;
 
 namespace vela {
 
+struct FrameParts;
+
 // An axis as a frame draws it.
 struct AxisFrame {
     Ticks ticks;
@@ -61,6 +63,8 @@ struct PlotFrame {
     Palette palette;
     LegendFrame legend;
     std::vector<Series::Snapshot> series;
+
+    const Mapping &mappingOf(const Series::Snapshot &s) const { return s.axis == Series::Right ? rightMapping : mapping; }
 };
 
 class PlotNode : public QSGTransformNode {
@@ -74,11 +78,7 @@ private:
     struct Drawing;
     void updateTextures();
     void updateSeries(const PlotFrame &frame);
-    Drawing draw(const PlotFrame &frame) const;
-    void drawAxes(const PlotFrame &frame, Drawing &drawing) const;
-    void drawTitles(const PlotFrame &frame, Drawing &drawing) const;
-    void drawLegend(const PlotFrame &frame, Drawing &drawing) const;
-    void drawCrosshair(const PlotFrame &frame, Drawing &drawing) const;
+    Drawing draw(const FrameParts &parts) const;
 
     QQuickWindow *window_;
     GlyphAtlas &glyphs_, &titleGlyphs_;
