@@ -2,11 +2,12 @@
 // PlotView; a Series takes new data whole or appended, from any thread. Data is copied into the
 // series, so later changes of the arrays do not reach it.
 #include "plot/plot.h"
+#include "plot/arguments.h"
+#include "plot/imagebinding.h"
 #include "plot/plotitem.h"
 #include "plot/ticks.h"
 
 #include "bridge/casters.h"
-#include "bridge/wrappers.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -16,18 +17,10 @@
 #include <QtQml>
 
 #include <cmath>
-#include <cstring>
 
 namespace vela {
 
 namespace {
-
-// Whether an array holds real numbers: float, integer or bool.
-bool holdsReals(const py::array &array)
-{
-    const char kind = array.dtype().kind();
-    return kind && std::strchr("biuf", kind);
-}
 
 // A 1-D array of real numbers as float64, converted by numpy where it is not one already; the
 // masked samples of a masked array become NaN, the gaps they are.
@@ -36,13 +29,9 @@ py::array_t<double> readArray(py::handle object, const std::string &where, const
     const py::module_ numpy = py::module_::import("numpy");
     const bool masked = py::isinstance(object, numpy.attr("ma").attr("MaskedArray"));
     py::array array = numpy.attr("asarray")(object);
-    const py::dtype dtype = array.dtype();
-    if (!holdsReals(array)) {
-        std::string given = typeName(object);
-        if (dtype.kind() != 'O' || py::isinstance<py::array>(object))
-            given += " of " + std::string(py::str(py::handle(dtype)));
-        throw py::type_error(where + name + " must be a 1-D array of real numbers (float, integer or bool), got " + given);
-    }
+    if (!holdsReals(array))
+        throw py::type_error(where + name + " must be a 1-D array of real numbers (float, integer or bool), got "
+                             + arrayDescription(object, array));
     if (array.ndim() != 1)
         throw py::value_error(where + name + " must be 1-D, not of shape " + std::string(py::str(array.attr("shape"))));
     if (masked)
@@ -116,14 +105,6 @@ QColor readColor(py::handle object, const std::string &where)
         if (!(c.at(i) >= 0 && c.at(i) <= 1))
             throw py::value_error(where + expected + std::string(py::repr(object)));
     return QColor::fromRgbF(c.at(0), c.at(1), c.at(2), c.size() == 4 ? c.at(3) : 1.0);
-}
-
-PlotItem &readPlot(py::handle object, const std::string &where)
-{
-    if (py::isinstance<PlotItem>(object))
-        return py::cast<PlotItem &>(object);
-    const std::string given = py::isinstance<QObject>(object) ? describeObject(*py::cast<QObject *>(object)) : typeName(object);
-    throw py::type_error(where + "plot must be a PlotView, got " + given);
 }
 
 // A series as Python holds it: the series and the item it was added to, used on that item's thread.
@@ -286,6 +267,7 @@ void registerPlot(py::module_ &module)
              "Adds a scatter of y against x (or against its index) to a PlotView; the data is copied.");
     plot.def("ticks", &tickValues, py::arg("lo"), py::arg("hi"), py::arg("most") = 10,
              "The round values (1, 2 or 5 × 10^k apart) a PlotView marks between lo and hi, at most about most of them.");
+    registerImages(plot);
 }
 
 } // namespace vela

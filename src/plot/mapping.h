@@ -40,6 +40,11 @@ struct Mapping {
     }
 };
 
+inline bool operator==(const Mapping &a, const Mapping &b)
+{
+    return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.area == b.area;
+}
+
 // The narrowest range about a and b an axis of `pixels` pixels shows: below it, neighbouring pixels
 // would share a double, and tick labels would run out of digits.
 inline double smallestSpan(double a, double b, double pixels)

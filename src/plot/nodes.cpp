@@ -44,4 +44,19 @@ void setColor(QSGGeometryNode *node, const QColor &color)
     }
 }
 
+void setTexture(QSGGeometryNode *node, QSGTexture *texture)
+{
+    static_cast<QSGTextureMaterial *>(node->material())->setTexture(texture);
+    node->markDirty(QSGNode::DirtyMaterial);
+}
+
+void setTexturedRect(QSGGeometryNode *node, const QRectF &rect)
+{
+    const float left = float(rect.left()), right = float(rect.right()), top = float(rect.top()), bottom = float(rect.bottom());
+    const QSGGeometry::TexturedPoint2D corners[] = {
+        {left, top, 0, 0}, {left, bottom, 0, 1}, {right, top, 1, 0}, {left, bottom, 0, 1}, {right, bottom, 1, 1}, {right, top, 1, 0},
+    };
+    setVertices(node, corners, 6);
+}
+
 } // namespace vela

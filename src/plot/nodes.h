@@ -22,6 +22,10 @@ QSGGeometryNode *addFlat(QSGNode *parent, const QColor &color);
 QSGGeometryNode *addTextured(QSGNode *parent, QSGTexture *texture);
 
 void setColor(QSGGeometryNode *node, const QColor &color);
+// A textured node's texture; the caller keeps it while the node shows it.
+void setTexture(QSGGeometryNode *node, QSGTexture *texture);
+// The vertices of a textured node: the whole texture over rect.
+void setTexturedRect(QSGGeometryNode *node, const QRectF &rect);
 
 template <class Vertex>
 void setVertices(QSGGeometryNode *node, const Vertex *vertices, std::size_t count)

@@ -37,6 +37,8 @@ PlotItem::~PlotItem()
 {
     for (const auto &series : series_)
         series->detach();
+    for (const auto &image : images_)
+        image->detach(this);
 }
 
 void PlotItem::setAxes(bool on)
@@ -101,19 +103,29 @@ PlotItem::Range PlotItem::dataRange() const
         bottom = std::min(bottom, b->yMin);
         top = std::max(top, b->yMax);
     }
-    Range range = range_;
-    if (left > right)
-        return range;
     // A margin above and below, so that the extremes show inside the frame; a flat line gets a
     // range around it. Margins are taken of halves, which cannot overflow, and the ends stay
     // finite and resolvable.
+    double xLo = INFINITY, xHi = -INFINITY, yLo = INFINITY, yHi = -INFINITY;
+    if (left <= right) {
+        const double pad = top > bottom ? halfSpan(bottom, top) * 0.1 : std::max(1.0, std::abs(top) * 0.1);
+        const double widen = right > left ? 0 : std::max(1.0, std::abs(left) * 0.1);
+        xLo = left - widen, xHi = right + widen, yLo = bottom - pad, yHi = top + pad;
+    }
+    // Images fill the area: their rectangles join without a margin.
+    for (const auto &image : images_) {
+        const Image::Rect r = image->snapshot().rect;
+        xLo = std::min({xLo, r.x0, r.x1}), xHi = std::max({xHi, r.x0, r.x1});
+        yLo = std::min({yLo, r.y0, r.y1}), yHi = std::max({yHi, r.y0, r.y1});
+    }
+    Range range = range_;
+    if (xLo > xHi)
+        return range;
     const QRectF area = plotArea();
-    const double pad = top > bottom ? halfSpan(bottom, top) * 0.1 : std::max(1.0, std::abs(top) * 0.1);
-    const double widen = right > left ? 0 : std::max(1.0, std::abs(left) * 0.1);
     if (xAuto_)
-        std::tie(range.xMin, range.xMax) = resolvable(left - widen, right + widen, left, area.width());
+        std::tie(range.xMin, range.xMax) = resolvable(xLo, xHi, left, area.width());
     if (yAuto_)
-        std::tie(range.yMin, range.yMax) = resolvable(bottom - pad, top + pad, bottom, area.height());
+        std::tie(range.yMin, range.yMax) = resolvable(yLo, yHi, bottom, area.height());
     return range;
 }
 
@@ -176,6 +188,20 @@ void PlotItem::removeSeries(const std::shared_ptr<Series> &series)
     refresh();
 }
 
+void PlotItem::addImage(std::shared_ptr<Image> image)
+{
+    image->attach(this);
+    images_.push_back(std::move(image));
+    refresh();
+}
+
+void PlotItem::removeImage(const std::shared_ptr<Image> &image)
+{
+    image->detach(this);
+    images_.erase(std::remove(images_.begin(), images_.end(), image), images_.end());
+    refresh();
+}
+
 Ticks PlotItem::xTicks(double a, double b, double pixels) const
 {
     // Fewer ticks while their labels would touch, as long ones do where many digits are needed.
@@ -205,13 +231,15 @@ QSGNode *PlotItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const QRect shown = area.intersected(inWindow).toAlignedRect().intersected(area.toRect());
     const QPoint origin = shown.topLeft();
     PlotFrame frame{origin, {range_.xMin, range_.xMax, range_.yMin, range_.yMax, area.translated(-origin)}, shown.translated(-origin),
-                    axes_, {}, {}, {}};
+                    axes_, {}, {}, {}, {}};
     const Mapping &m = frame.mapping;
     const QRect &s = frame.shown;
     frame.xTicks = xTicks(m.dataX(s.left()), m.dataX(s.left() + s.width()), s.width());
     frame.yTicks = roundTicks(m.dataY(s.top() + s.height()), m.dataY(s.top()), std::max(1, int(s.height() / tickSpacing)));
     for (const auto &series : series_)
         frame.series.push_back(series->snapshot());
+    for (const auto &image : images_)
+        frame.images.push_back(image->snapshot());
     node->update(frame);
     return node;
 }

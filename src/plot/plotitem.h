@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plot/glyphs.h"
+#include "plot/image.h"
 #include "plot/series.h"
 #include "plot/ticks.h"
 
@@ -63,9 +64,11 @@ public:
 
     void addSeries(std::shared_ptr<Series> series);
     void removeSeries(const std::shared_ptr<Series> &series);
+    void addImage(std::shared_ptr<Image> image);
+    void removeImage(const std::shared_ptr<Image> &image);
 
 public Q_SLOTS:
-    // A series changed, from any thread: the ranges follow if automatic, and a frame is asked for.
+    // A series or an image changed, from any thread: the ranges follow if automatic, and a frame is asked for.
     void refresh();
 
 Q_SIGNALS:
@@ -88,7 +91,7 @@ private:
     void setRangeMember(double Range::*member, double value);
     void setRange(const Range &range);
     void setAutoRanges(bool x, bool y);
-    // The ranges around the data of all series, for the axes that follow it.
+    // The ranges around the data of all series and images, for the axes that follow it.
     Range dataRange() const;
     // The ticks of the x axis over `pixels` from a to b.
     Ticks xTicks(double a, double b, double pixels) const;
@@ -98,6 +101,7 @@ private:
     bool axes_ = true;
     QPointF dragFrom_;
     std::vector<std::shared_ptr<Series>> series_;
+    std::vector<std::shared_ptr<Image>> images_;
     GlyphAtlas glyphs_;
 };
 

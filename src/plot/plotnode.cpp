@@ -1,5 +1,6 @@
 #include "plot/plotnode.h"
 
+#include "plot/imagenode.h"
 #include "plot/nodes.h"
 #include "plot/seriesnode.h"
 #include "plot/strokes.h"
@@ -30,6 +31,11 @@ PlotNode::PlotNode(QQuickWindow *window, const GlyphAtlas &glyphs)
     clip->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnedByParent);
     appendChildNode(clip.get());
     clip_ = clip.release();
+    images_ = new ImageLayerNode;
+    clip_->appendChildNode(images_);
+    series_ = new QSGNode;
+    series_->setFlag(QSGNode::OwnedByParent);
+    clip_->appendChildNode(series_);
     frame_ = addFlat(this, frameColor);
     atlas_->setFiltering(QSGTexture::Nearest);
     labels_ = addTextured(this, atlas_.get());
@@ -52,6 +58,7 @@ void PlotNode::update(const PlotFrame &frame)
     QSGGeometry::updateRectGeometry(clip_->geometry(), area);
     clip_->setClipRect(area);
     clip_->markDirty(QSGNode::DirtyGeometry);
+    images_->update(window_, frame.images, frame.mapping, frame.shown);
     updateSeries(frame);
     updateAxes(frame);
 }
@@ -59,12 +66,12 @@ void PlotNode::update(const PlotFrame &frame)
 void PlotNode::updateSeries(const PlotFrame &frame)
 {
     const std::vector<Series::Snapshot> &series = frame.series;
-    while (clip_->childCount() > int(series.size()))
-        delete clip_->lastChild();
-    while (clip_->childCount() < int(series.size()))
-        clip_->appendChildNode(new SeriesNode);
+    while (series_->childCount() > int(series.size()))
+        delete series_->lastChild();
+    while (series_->childCount() < int(series.size()))
+        series_->appendChildNode(new SeriesNode);
     for (std::size_t i = 0; i < series.size(); ++i)
-        static_cast<SeriesNode *>(clip_->childAtIndex(int(i)))->update(window_, series[i], frame.mapping, frame.shown);
+        static_cast<SeriesNode *>(series_->childAtIndex(int(i)))->update(window_, series[i], frame.mapping, frame.shown);
 }
 
 void PlotNode::updateAxes(const PlotFrame &frame)

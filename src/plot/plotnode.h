@@ -1,9 +1,10 @@
-// The scene-graph nodes of a plot: the grid, the series clipped to the plot area, the frame and
-// the tick labels, each a geometry node of Qt's own materials.
+// The scene-graph nodes of a plot: the grid, the images and the series clipped to the plot area, the
+// frame and the tick labels, each a geometry node of Qt's own materials.
 #pragma once
 
 #include "plot/mapping.h"
 #include "plot/glyphs.h"
+#include "plot/image.h"
 #include "plot/series.h"
 #include "plot/strokes.h"
 #include "plot/ticks.h"
@@ -20,6 +21,8 @@ class QSGTexture;
 
 namespace vela {
 
+class ImageLayerNode;
+
 // What one frame shows, taken on the GUI thread, in coordinates from `origin`, a point of the item:
 // vertices are floats, which would lose pixels far from the item's own origin.
 struct PlotFrame {
@@ -30,6 +33,7 @@ struct PlotFrame {
     bool axes;
     Ticks xTicks, yTicks;
     std::vector<Series::Snapshot> series;
+    std::vector<Image::Snapshot> images;
 };
 
 class PlotNode : public QSGTransformNode {
@@ -49,6 +53,8 @@ private:
     std::unique_ptr<QSGTexture> atlas_;
     QSGGeometryNode *grid_;
     QSGClipNode *clip_;
+    ImageLayerNode *images_;
+    QSGNode *series_;
     QSGGeometryNode *frame_;
     QSGGeometryNode *labels_;
 };

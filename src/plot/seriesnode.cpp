@@ -6,7 +6,6 @@
 
 #include <QQuickWindow>
 #include <QSGTexture>
-#include <QSGTextureMaterial>
 
 #include <algorithm>
 
@@ -16,11 +15,6 @@ namespace {
 
 // Vertices of one geometry node: the renderer indexes the batches it merges with 16 bits.
 constexpr std::size_t verticesPerNode = 65532;
-
-bool operator==(const Mapping &a, const Mapping &b)
-{
-    return a.xMin == b.xMin && a.xMax == b.xMax && a.yMin == b.yMin && a.yMax == b.yMax && a.area == b.area;
-}
 
 } // namespace
 
@@ -96,15 +90,9 @@ void SeriesNode::setImage(QQuickWindow *window, const QImage &image, const QRect
     if (!firstChild())
         addTextured(this, texture.get());
     auto *node = static_cast<QSGGeometryNode *>(firstChild());
-    static_cast<QSGTextureMaterial *>(node->material())->setTexture(texture.get());
-    node->markDirty(QSGNode::DirtyMaterial);
+    setTexture(node, texture.get());
     texture_ = std::move(texture);
-    const QRectF r(shown);
-    const QSGGeometry::TexturedPoint2D corners[] = {
-        {float(r.left()), float(r.top()), 0, 0},    {float(r.left()), float(r.bottom()), 0, 1}, {float(r.right()), float(r.top()), 1, 0},
-        {float(r.left()), float(r.bottom()), 0, 1}, {float(r.right()), float(r.bottom()), 1, 1}, {float(r.right()), float(r.top()), 1, 0},
-    };
-    setVertices(node, corners, 6);
+    setTexturedRect(node, QRectF(shown));
 }
 
 } // namespace vela

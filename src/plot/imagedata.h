@@ -1,0 +1,49 @@
+// The samples of an image: float32 values, rows × columns, row 0 first, never changed once made, so
+// the render thread reads them while Python makes the next ones. Where a screen pixel covers many
+// samples a frame reads a level of detail instead: each of its samples the mean of a block of
+// 2^xShift × 2^yShift samples, NaN left out (NaN only where the whole block is), made when a frame
+// first needs it and kept for the frames after.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vela {
+
+struct ImageLevel {
+    std::size_t columns, rows;
+    int xShift, yShift;
+    std::unique_ptr<float[]> values;
+
+    const float *row(std::size_t r) const { return values.get() + r * columns; }
+};
+
+class ImageData {
+public:
+    // Takes rows × columns samples, row after row (rows and columns at least 1).
+    ImageData(std::size_t rows, std::size_t columns, std::unique_ptr<float[]> samples);
+
+    std::size_t rows() const { return samples_->rows; }
+    std::size_t columns() const { return samples_->columns; }
+    const ImageLevel &samples() const { return *samples_; }
+    // The least and greatest finite samples, none without any.
+    const std::optional<std::pair<double, double>> &finiteRange() const { return finiteRange_; }
+
+    // The level of 2^xShift × 2^yShift blocks (shifts from 0, at most to one column and one row);
+    // from any thread.
+    std::shared_ptr<const ImageLevel> level(int xShift, int yShift) const;
+
+private:
+    std::shared_ptr<const ImageLevel> samples_;
+    std::optional<std::pair<double, double>> finiteRange_;
+    mutable std::mutex mutex_;
+    // The levels made, the latest used last; a few are kept, so that zooming back and forth across
+    // a level's bound does not make them again.
+    mutable std::vector<std::shared_ptr<const ImageLevel>> levels_;
+};
+
+} // namespace vela
