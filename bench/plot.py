@@ -19,6 +19,10 @@ The workloads, in a 1280×720 window:
 - unsorted: a 1,000,000-sample line whose x is not sorted (a random walk in x and in y) replaced
   every frame (four in turn): frames per second, and how much the process's peak resident size
   (VmHWM, first brought down to the resident size) grows over the window shown empty.
+- image: a 4000×3000 float32 image (smooth waves under noise, viridis) panned 3 pixels a frame
+  with half of it shown each way, and shown whole and replaced every frame (four in turn, the
+  levels following the data): ms per frame. pyqtgraph: an ImageItem (row-major, autoDownsample,
+  the same 256 colours), setImage(data) with its default automatic levels.
 
 pyqtgraph draws with setDownsampling(auto=True, mode='peak'), setClipToView(True) and
 setData(..., skipFiniteCheck=True) (the data is finite), but unsorted x with neither downsampling
@@ -46,9 +50,9 @@ sys.path.insert(0, HERE)
 SIZE = (1280, 720)
 BACKENDS = ["vela", "PyQt5", "PySide2", "pyqtgraph"]
 WORKLOADS = {"lines": BACKENDS, "streaming": ["vela", "pyqtgraph"], "append": ["vela", "pyqtgraph"],
-             "unsorted": BACKENDS}
+             "unsorted": BACKENDS, "image": ["vela", "pyqtgraph"]}
 # The samples of the workloads that --quick makes a tenth as large (the others are brief anyway).
-FULL = {"replace": 1_000_000, "pan": 10_000_000, "unsorted": 1_000_000}
+FULL = {"replace": 1_000_000, "pan": 10_000_000, "unsorted": 1_000_000, "image_rows": 3000, "image_columns": 4000}
 QUICK = {key: n // 10 for key, n in FULL.items()}
 LINES, RING, CHUNK, RATE = 16, 100_000, 1_000, 60  # streaming
 RINGS = (10_000, 100_000, 1_000_000)  # append, of CHUNK samples
@@ -99,6 +103,14 @@ class Ring:
         self.buffer[at] = self.buffer[at + self.length] = samples
         self.start = (self.start + len(samples)) % self.length
         return self.buffer[self.start:self.start + self.length]
+
+
+def pictures(rows, columns, count):
+    """count float32 images of rows × columns: smooth waves under noise."""
+    rng = np.random.default_rng(0)
+    y, x = np.ogrid[0:rows, 0:columns]
+    waves = (np.sin(x / 97.0) * np.cos(y / 61.0)).astype(np.float32)
+    return [waves + 0.3 * rng.standard_normal((rows, columns), dtype=np.float32) for _ in range(count)]
 
 
 def inked(pixels):
@@ -232,8 +244,14 @@ class VelaWindow(QuickWindow):
     def set_x_range(self, x0, x1):
         self.plot.xMin, self.plot.xMax = x0, x1
 
+    def set_range(self, x0, x1, y0, y1):
+        self.plot.xMin, self.plot.xMax, self.plot.yMin, self.plot.yMax = x0, x1, y0, y1
+
     def pan(self, dx):
         self.plot.pan(dx, 0)
+
+    def image(self, data):
+        return self.vela.plot.image(self.plot, data, colormap="viridis")
 
     def empty_frame_rate(self, seconds):
         from workloads import write_qml
@@ -314,6 +332,20 @@ class PyqtgraphLine:
         return len(self.y)
 
 
+class PyqtgraphImage:
+    """A pyqtgraph ImageItem answering a vela Image's calls."""
+
+    def __init__(self, widget, data, colors):
+        import pyqtgraph
+        self.item = pyqtgraph.ImageItem(axisOrder="row-major", autoDownsample=True)
+        self.item.setLookupTable(colors[:, :3])
+        widget.addItem(self.item)
+        self.set_data(data)
+
+    def set_data(self, data):
+        self.item.setImage(data)
+
+
 class PyqtgraphWindow:
     """A shown pyqtgraph PlotWidget, its paints timed as frames."""
 
@@ -356,6 +388,14 @@ class PyqtgraphWindow:
     def set_x_range(self, x0, x1):
         self.widget.setXRange(x0, x1, padding=0)
         self.frame()
+
+    def set_range(self, x0, x1, y0, y1):
+        self.widget.setRange(xRange=(x0, x1), yRange=(y0, y1), padding=0)
+        self.frame()
+
+    def image(self, data):
+        from vela.plot import colormap
+        return PyqtgraphImage(self.widget, data, colormap("viridis"))
 
     def pan(self, dx):
         (x0, x1), _ = self.widget.getViewBox().viewRange()
@@ -425,6 +465,21 @@ def unsorted(window, sizes, seconds):
     report(window, unsorted=rate, unsorted_memory=peak_resident() - before)
 
 
+def image(window, sizes, seconds):
+    rows, columns = sizes["image_rows"], sizes["image_columns"]
+    data = pictures(rows, columns, 4)
+    shown = window.image(data[0])
+    window.set_range(0, columns / 2, 0, rows / 2)
+    report(window, image_pan=1000 / window.frame_rate(lambda: window.pan(-3), seconds))
+    window.set_range(0, columns, 0, rows)
+    replaced = [0]
+
+    def replace():
+        replaced[0] += 1
+        shown.set_data(data[replaced[0] % 4])
+    report(window, image_replace=1000 / window.frame_rate(replace, seconds))
+
+
 def child(name, workload, seconds, quick):
     if name == "vela":
         window = VelaWindow()
@@ -432,7 +487,7 @@ def child(name, workload, seconds, quick):
         window = PyqtgraphWindow(sorted_x=workload != "unsorted")
     else:
         window = PainterWindow(name)
-    run = {"lines": lines, "streaming": streaming, "append": append, "unsorted": unsorted}[workload]
+    run = {"lines": lines, "streaming": streaming, "append": append, "unsorted": unsorted, "image": image}[workload]
     run(window, QUICK if quick else FULL, seconds)
 
 
@@ -463,6 +518,7 @@ def measure(name, workload, seconds, quick):
 def rows(sizes):
     """The table's rows: the workload, the result's key, its label, and whether more is better."""
     n = "{:,}".format
+    image = (n(sizes["image_columns"]), n(sizes["image_rows"]))
     stream = "%d lines of %s samples, %s appended to each %d times a second" % (LINES, n(RING), n(CHUNK), RATE)
     return ([("lines", "replace", "%s points replaced every frame, frames/s" % n(sizes["replace"]), True),
              ("lines", "pan", "pan over a fixed %s-point line, frames/s" % n(sizes["pan"]), True),
@@ -473,7 +529,9 @@ def rows(sizes):
                for size in RINGS]
             + [("unsorted", "unsorted", "%s samples of unsorted x replaced every frame, frames/s" % n(sizes["unsorted"]),
                 True),
-               ("unsorted", "unsorted_memory", "the same: growth of the peak resident size, MiB", False)])
+               ("unsorted", "unsorted_memory", "the same: growth of the peak resident size, MiB", False),
+               ("image", "image_pan", "%s×%s float32 image panned, half of it shown, ms/frame" % image, False),
+               ("image", "image_replace", "the same shown whole, replaced every frame, ms/frame", False)])
 
 
 def table(results, workloads, sizes):

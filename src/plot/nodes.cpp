@@ -50,11 +50,12 @@ void setTexture(QSGGeometryNode *node, QSGTexture *texture)
     node->markDirty(QSGNode::DirtyMaterial);
 }
 
-void setTexturedRect(QSGGeometryNode *node, const QRectF &rect)
+void setTexturedRect(QSGGeometryNode *node, const QRectF &rect, const QRectF &texture)
 {
     const float left = float(rect.left()), right = float(rect.right()), top = float(rect.top()), bottom = float(rect.bottom());
+    const float u0 = float(texture.left()), u1 = float(texture.right()), v0 = float(texture.top()), v1 = float(texture.bottom());
     const QSGGeometry::TexturedPoint2D corners[] = {
-        {left, top, 0, 0}, {left, bottom, 0, 1}, {right, top, 1, 0}, {left, bottom, 0, 1}, {right, bottom, 1, 1}, {right, top, 1, 0},
+        {left, top, u0, v0}, {left, bottom, u0, v1}, {right, top, u1, v0}, {left, bottom, u0, v1}, {right, bottom, u1, v1}, {right, top, u1, v0},
     };
     setVertices(node, corners, 6);
 }
