@@ -1,4 +1,4 @@
-"""Pixels of images in a PlotView, run by test_image.py once per scene-graph render loop: each pixel
+"""Pixels of images in a PlotView, run by test_images.py once per scene-graph render loop: each pixel
 of the plot area shows the colour of the sample under its centre, computed with numpy."""
 import numpy as np
 import pytest
