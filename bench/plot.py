@@ -22,7 +22,8 @@ The workloads, in a 1280×720 window:
 - image: a 4000×3000 float32 image (smooth waves under noise, viridis) panned 3 pixels a frame
   with half of it shown each way, and shown whole and replaced every frame (four in turn, the
   levels following the data): ms per frame. pyqtgraph: an ImageItem (row-major, autoDownsample,
-  the same 256 colours), setImage(data) with its default automatic levels.
+  the same 256 colours), setImage(data) with its default automatic levels. vela's empty frame
+  is the floor of its frame time.
 
 pyqtgraph draws with setDownsampling(auto=True, mode='peak'), setClipToView(True) and
 setData(..., skipFiniteCheck=True) (the data is finite), but unsorted x with neither downsampling
@@ -478,6 +479,8 @@ def image(window, sizes, seconds):
         replaced[0] += 1
         shown.set_data(data[replaced[0] % 4])
     report(window, image_replace=1000 / window.frame_rate(replace, seconds))
+    if isinstance(window, VelaWindow):
+        print(json.dumps({"image_empty": 1000 / window.empty_frame_rate(seconds)}), flush=True)
 
 
 def child(name, workload, seconds, quick):
@@ -531,12 +534,13 @@ def rows(sizes):
                 True),
                ("unsorted", "unsorted_memory", "the same: growth of the peak resident size, MiB", False),
                ("image", "image_pan", "%s×%s float32 image panned, half of it shown, ms/frame" % image, False),
-               ("image", "image_replace", "the same shown whole, replaced every frame, ms/frame", False)])
+               ("image", "image_replace", "the same shown whole, replaced every frame, ms/frame", False),
+               ("image", "image_empty", "empty frame (the floor), ms/frame", False)])
 
 
 def table(results, workloads, sizes):
     def cell(name, workload, key):
-        if name not in WORKLOADS[workload] or (key == "empty" and name != "vela"):
+        if name not in WORKLOADS[workload] or (key.endswith("empty") and name != "vela"):
             return "—"
         value = results[name, workload].get(key)
         return "failed" if value is None else "%.3g" % value

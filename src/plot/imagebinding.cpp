@@ -40,7 +40,9 @@ std::shared_ptr<const ImageData> readData(py::handle object, const std::string &
     if (array.shape(0) == 0 || array.shape(1) == 0)
         throw py::value_error(where + "data must hold a row and a column at least, not of shape " + shape);
     const auto rows = std::size_t(array.shape(0)), columns = std::size_t(array.shape(1));
-    std::unique_ptr<float[]> samples(new float[rows * columns]);
+    if (rows > SIZE_MAX / columns)
+        throw std::bad_alloc();
+    SampleBuffer samples = allocateSamples(rows * columns);
     // A view of those samples, whose base tells numpy it owns none of them.
     const py::array_t<float> into({rows, columns}, samples.get(), py::none());
     numpy.attr("copyto")(into, array, "casting"_a = "unsafe"); // a masked array's data

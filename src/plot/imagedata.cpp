@@ -1,20 +1,24 @@
 #include "plot/imagedata.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace vela {
 
 namespace {
 
 constexpr std::size_t levelsKept = 4;
+constexpr std::size_t hugePage = std::size_t(2) << 20;
 
 // The means of blocks of 2^xShift × 2^yShift samples of `from`, NaN left out; the blocks at the
 // last column and row hold what is left there.
 std::shared_ptr<const ImageLevel> blockMeans(const ImageLevel &from, int xShift, int yShift)
 {
     const std::size_t columns = ((from.columns - 1) >> xShift) + 1, rows = ((from.rows - 1) >> yShift) + 1;
-    auto level = std::make_shared<ImageLevel>(ImageLevel{columns, rows, xShift, yShift, std::unique_ptr<float[]>(new float[columns * rows])});
+    auto level = std::make_shared<ImageLevel>(ImageLevel{columns, rows, xShift, yShift, allocateSamples(columns * rows)});
     const std::size_t width = std::size_t(1) << xShift, sourceColumns = from.columns;
     // Floats count exactly up to 2^24, more than a block of any level a frame uses holds.
     std::vector<float> sumsOfRow(columns), countsOfRow(columns);
@@ -43,9 +47,59 @@ std::shared_ptr<const ImageLevel> blockMeans(const ImageLevel &from, int xShift,
     return level;
 }
 
+// The last large buffer freed, kept for the next one of its size.
+struct Spare {
+    std::mutex mutex;
+    float *samples = nullptr;
+    std::size_t bytes = 0;
+};
+
+Spare &spare()
+{
+    static Spare *kept = new Spare; // never destroyed: buffers are freed until the very end
+    return *kept;
+}
+
 } // namespace
 
-ImageData::ImageData(std::size_t rows, std::size_t columns, std::unique_ptr<float[]> samples)
+SampleBuffer allocateSamples(std::size_t count)
+{
+    if (count > SIZE_MAX / sizeof(float) - hugePage)
+        throw std::bad_alloc();
+    const std::size_t bytes = count * sizeof(float);
+    if (bytes < hugePage) {
+        if (auto *samples = static_cast<float *>(std::malloc(std::max<std::size_t>(bytes, 1))))
+            return SampleBuffer(samples, {0});
+        throw std::bad_alloc();
+    }
+    const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+    {
+        Spare &kept = spare();
+        std::lock_guard lock(kept.mutex);
+        if (kept.bytes == rounded)
+            return SampleBuffer(std::exchange(kept.samples, nullptr), {std::exchange(kept.bytes, 0)});
+    }
+    auto *samples = static_cast<float *>(std::aligned_alloc(hugePage, rounded));
+    if (!samples)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(samples, rounded, MADV_HUGEPAGE);
+#endif
+    return SampleBuffer(samples, {rounded});
+}
+
+void FreeSamples::operator()(float *samples) const
+{
+    if (bytes) {
+        Spare &kept = spare();
+        std::lock_guard lock(kept.mutex);
+        std::swap(samples, kept.samples);
+        kept.bytes = bytes;
+    }
+    std::free(samples);
+}
+
+ImageData::ImageData(std::size_t rows, std::size_t columns, SampleBuffer samples)
     : samples_(std::make_shared<ImageLevel>(ImageLevel{columns, rows, 0, 0, std::move(samples)}))
 {
     // In lanes that the compiler makes vector instructions of: four times faster than one at a time.

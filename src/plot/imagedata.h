@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,10 +15,23 @@
 
 namespace vela {
 
+// A buffer of samples goes back to its allocator, which keeps the last large one freed.
+struct FreeSamples {
+    std::size_t bytes;
+    void operator()(float *samples) const;
+};
+using SampleBuffer = std::unique_ptr<float[], FreeSamples>;
+
+// Room for `count` samples. A large buffer is the one last freed when it is as large, so that an
+// image replaced frame after frame writes into memory the system has already given; else new, in
+// huge pages where the system gives them on request, which a buffer of millions of samples fills
+// several times faster than one of 4 KiB pages. std::bad_alloc without the memory.
+SampleBuffer allocateSamples(std::size_t count);
+
 struct ImageLevel {
     std::size_t columns, rows;
     int xShift, yShift;
-    std::unique_ptr<float[]> values;
+    SampleBuffer values;
 
     const float *row(std::size_t r) const { return values.get() + r * columns; }
 };
@@ -25,7 +39,7 @@ struct ImageLevel {
 class ImageData {
 public:
     // Takes rows × columns samples, row after row (rows and columns at least 1).
-    ImageData(std::size_t rows, std::size_t columns, std::unique_ptr<float[]> samples);
+    ImageData(std::size_t rows, std::size_t columns, SampleBuffer samples);
 
     std::size_t rows() const { return samples_->rows; }
     std::size_t columns() const { return samples_->columns; }
