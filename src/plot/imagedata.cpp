@@ -20,7 +20,7 @@ std::shared_ptr<const ImageLevel> blockMeans(const ImageLevel &from, int xShift,
     const std::size_t columns = ((from.columns - 1) >> xShift) + 1, rows = ((from.rows - 1) >> yShift) + 1;
     auto level = std::make_shared<ImageLevel>(ImageLevel{columns, rows, xShift, yShift, allocateSamples(columns * rows)});
     const std::size_t width = std::size_t(1) << xShift, sourceColumns = from.columns;
-    // Floats count exactly up to 2^24, more than a block of any level a frame uses holds.
+    // Floats count exactly up to 2^24, the most samples a block holds.
     std::vector<float> sumsOfRow(columns), countsOfRow(columns);
     float *sums = sumsOfRow.data(), *counts = countsOfRow.data();
     for (std::size_t r = 0; r < rows; ++r) {

@@ -47,8 +47,9 @@ public:
     // The least and greatest finite samples, none without any.
     const std::optional<std::pair<double, double>> &finiteRange() const { return finiteRange_; }
 
-    // The level of 2^xShift × 2^yShift blocks (shifts from 0, at most to one column and one row);
+    // The level of 2^xShift × 2^yShift blocks (shifts from 0, adding up to mostShifts at most);
     // from any thread.
+    static constexpr int mostShifts = 24;
     std::shared_ptr<const ImageLevel> level(int xShift, int yShift) const;
 
 private:

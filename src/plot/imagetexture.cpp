@@ -50,6 +50,9 @@ std::pair<int, int> SamplePlacement::shifts(const QRectF &part, double scale, in
     const double pixelsX = std::abs(mapping.px(rect.x1) - mapping.px(rect.x0)) * scale;
     const double pixelsY = std::abs(mapping.py(rect.y1) - mapping.py(rect.y0)) * scale;
     int x = detailShift(data.columns(), pixelsX), y = detailShift(data.rows(), pixelsY);
+    // An image smaller than a pixel may want blocks larger than a level has.
+    while (x + y > ImageData::mostShifts)
+        --(x > y ? x : y);
     while (samplesUnder(part, x, y).width() > most)
         ++x;
     while (samplesUnder(part, x, y).height() > most)

@@ -106,33 +106,35 @@ def test_zoomed_in_cells_are_crisp(app, scene):
     assert (pixels[:50, :75] == pixels[0, 0]).all() and (pixels[:50, 75] != pixels[0, 0]).any()
 
 
-def block_means(data, size):
-    """The means of the numbers (not NaN) of each size × size block, NaN for a block of none."""
-    rows, columns = data.shape
-    blocks = data.astype(np.float64).reshape(rows // size, size, columns // size, size)
+def block_means(data, rows, columns):
+    """The means of the numbers (not NaN) of each block of rows × columns, NaN for a block of none."""
+    blocks = data.astype(np.float64).reshape(data.shape[0] // rows, rows, data.shape[1] // columns, columns)
     numbers = ~np.isnan(blocks)
     with np.errstate(invalid="ignore"):
         return np.where(numbers, blocks, 0).sum(axis=(1, 3)) / numbers.sum(axis=(1, 3))
 
 
-def test_a_pixel_over_many_samples_shows_their_mean(app, scene):
-    # 4 × 4 samples a pixel: each block the mean of the level it shows, its samples far from it.
+# Samples per pixel down and across: each axis is reduced apart.
+@pytest.mark.parametrize("rows, columns", [(4, 4), (8, 1), (2, 4)])
+def test_a_pixel_over_many_samples_shows_their_mean(app, scene, rows, columns):
+    # Each block's samples lie far from their mean, whose colour the pixel shows.
     view, plot, _ = show(app, scene)
     means = cells(300, 400)
-    spread = np.tile([[0.125, -0.125], [-0.125, 0.125]], (2, 2)).astype(np.float32)
-    data = (means.repeat(4, 0).repeat(4, 1) + np.tile(spread, (300, 400))).astype(np.float32)
-    data[40:44, 40:42] = np.nan  # half a block: the other half's mean
-    data[80:84, 80:84] = np.nan  # a whole block: nothing
+    spread = np.where(np.indices((rows, columns)).sum(axis=0) % 2, -0.125, 0.125)
+    data = (means.repeat(rows, 0).repeat(columns, 1) + np.tile(spread, (300, 400))).astype(np.float32)
+    # Half a block (its mean stays) and a whole one (nothing).
+    data[40 * rows:40 * rows + max(1, rows // 2), 40 * columns:40 * columns + max(1, columns // 2)] = np.nan
+    data[80 * rows:81 * rows, 80 * columns:81 * columns] = np.nan
     vela.plot.image(plot, data, levels=(0, 1))
-    set_range(plot, 0, 1600, 0, 1200)
+    set_range(plot, 0, 400 * columns, 0, 300 * rows)
     spin(app)
-    averaged = block_means(data, 4)
-    assert np.allclose(averaged[~np.isnan(averaged)], means[~np.isnan(averaged)], atol=1e-6)
-    pixels = shown(view, plot)
-    picture = bgra("viridis")[colour_indices(averaged[::-1], (0, 1))]
-    whole = ~np.isnan(averaged[::-1])
-    assert (pixels[whole] == picture[whole]).all()
-    assert (pixels[~whole] != bgra("viridis")[None, :]).any(axis=2).all()
+    averaged = block_means(data, rows, columns)
+    numbers = ~np.isnan(averaged)
+    assert np.allclose(averaged[numbers], means[numbers], atol=1e-6) and numbers.sum() == numbers.size - 1
+    pixels = shown(view, plot)[::-1]
+    colours = bgra("viridis")
+    assert (pixels[numbers] == colours[colour_indices(averaged, (0, 1))][numbers]).all()
+    assert not (pixels[~numbers][:, None] == colours[None, :]).all(axis=2).any()
 
 
 @pytest.mark.parametrize("change", ["pan", "rect", "data", "colormap"])
