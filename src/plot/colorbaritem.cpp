@@ -65,8 +65,8 @@ public:
                 const double fraction = halfSpan(levels->low, value) / halfSpan(levels->low, levels->high);
                 const double y = std::floor(std::min(bar.bottom() - 1, bar.bottom() - fraction * bar.height()));
                 addRectangle(QRectF(bar.right() + 1, y, tickLength, 1), lines);
-                glyphs_.addText(tickLabel(value, ticks.step), {bar.right() + 1 + tickLength + labelGap, y + 0.5 - glyphs_.height() / 2},
-                                text);
+                const QPointF at(bar.right() + 1 + tickLength + labelGap, y + 0.5 - glyphs_.height() / 2);
+                glyphs_.addText(tickLabel(value, ticks.step), at, text);
             }
         }
         setVertices(lines_, lines.data(), lines.size());

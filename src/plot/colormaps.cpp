@@ -121,7 +121,8 @@ QRgb toRgb(const Msh &c)
 {
     const double l = c.m * std::cos(c.s), a = c.m * std::sin(c.s) * std::cos(c.h), b = c.m * std::sin(c.s) * std::sin(c.h);
     const double fy = (l + 16) / 116;
-    const double xyz[3] = {labFInverse(fy + a / 500) * white[0], labFInverse(fy) * white[1], labFInverse(fy - b / 200) * white[2]};
+    const double xyz[3] = {labFInverse(fy + a / 500) * white[0], labFInverse(fy) * white[1],
+                           labFInverse(fy - b / 200) * white[2]};
     int rgb[3];
     for (int i = 0; i < 3; ++i) {
         const double value = fromXyz[i][0] * xyz[0] + fromXyz[i][1] * xyz[1] + fromXyz[i][2] * xyz[2];

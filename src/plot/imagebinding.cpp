@@ -78,7 +78,8 @@ std::optional<Image::Levels> readLevels(py::handle object, const std::string &wh
 {
     if (object.is_none())
         return std::nullopt;
-    const auto l = readNumbers<2>(object, where, "levels must be None (the data's finite range) or (low, high), two different finite numbers",
+    const auto l = readNumbers<2>(object, where,
+                                  "levels must be None (the data's finite range) or (low, high), two different finite numbers",
                                   [](const auto &l) { return l[0] != l[1]; });
     return Image::Levels{l[0], l[1]};
 }
@@ -91,13 +92,14 @@ std::string colormapList()
     return list;
 }
 
-const Colormap &readColormap(py::handle object, const std::string &where)
+const Colormap &readColormap(py::handle object, const std::string &where, const std::string &name = "colormap")
 {
     if (!PyUnicode_Check(object.ptr()))
-        throw py::type_error(where + "colormap must be the name of a colour map (" + colormapList() + "), got " + typeName(object));
+        throw py::type_error(where + name + " must be the name of a colour map (" + colormapList() + "), got "
+                             + typeName(object));
     const Colormap *colormap = findColormap(object.cast<std::string>());
     if (!colormap)
-        throw py::value_error(where + "colormap must be one of " + colormapList() + "; got " + std::string(py::repr(object)));
+        throw py::value_error(where + name + " must be one of " + colormapList() + "; got " + std::string(py::repr(object)));
     return *colormap;
 }
 
@@ -106,8 +108,8 @@ class ImageHandle {
 public:
     ImageHandle(PlotItem &plot, std::shared_ptr<const ImageData> data, const std::optional<Image::Rect> &rect,
                 const Colormap &colormap, const std::optional<Image::Levels> &levels)
-        : image_(std::make_shared<Image>(
-              Image::Snapshot{data, rect.value_or(Image::Rect{0, 0, double(data->columns()), double(data->rows())}), &colormap, levels})),
+        : image_(std::make_shared<Image>(Image::Snapshot{
+              data, rect.value_or(Image::Rect{0, 0, double(data->columns()), double(data->rows())}), &colormap, levels})),
           plot_(&plot), shownBy_(&plot), thread_(plot.thread())
     {
         plot.addImage(image_);
@@ -203,7 +205,7 @@ void showColorBar(py::handle bar, py::handle image)
 // A map's colours as red, green, blue and alpha bytes, from the lowest level to the highest.
 py::array_t<std::uint8_t> colormapColors(py::handle name)
 {
-    const Colormap &colormap = readColormap(name, "colormap(): ");
+    const Colormap &colormap = readColormap(name, "colormap(): ", "name");
     py::array_t<std::uint8_t> colors({256, 4});
     auto c = colors.mutable_unchecked<2>();
     for (py::ssize_t i = 0; i < 256; ++i) {

@@ -56,8 +56,10 @@ public:
             // A view that moved off the texture, over the same samples, is panning: the margin
             // lets the frames that follow move the texture alone. New samples cover the view only.
             const std::shared_ptr<const ImageLevel> level = image.data->level(xShift, yShift);
-            const QRect region = texture_ && held_.sameSamples(wanted) ? widened(under, QRect(0, 0, int(level->columns), int(level->rows))) : under;
-            std::unique_ptr<QSGTexture> texture(window->createTextureFromImage(sampleColors(*level, region, *image.colormap, *levels)));
+            const QRect bounds(0, 0, int(level->columns), int(level->rows));
+            const QRect region = texture_ && held_.sameSamples(wanted) ? widened(under, bounds) : under;
+            std::unique_ptr<QSGTexture> texture(
+                window->createTextureFromImage(sampleColors(*level, region, *image.colormap, *levels)));
             if (quad_)
                 setTexture(quad_, texture.get());
             else

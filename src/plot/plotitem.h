@@ -68,7 +68,8 @@ public:
     void removeImage(const std::shared_ptr<Image> &image);
 
 public Q_SLOTS:
-    // A series or an image changed, from any thread: the ranges follow if automatic, and a frame is asked for.
+    // A series or an image changed, from any thread: the ranges follow if automatic, and a frame is
+    // asked for.
     void refresh();
 
 Q_SIGNALS:

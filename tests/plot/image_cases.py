@@ -50,7 +50,8 @@ def test_row_0_is_at_y0_and_column_0_at_x0(app, scene):
 
 @pytest.mark.parametrize("flip", FLIPS.values(), ids=FLIPS.keys())
 # The shifted rectangle's cell edges lie off the pixels' centres, where either neighbour would do.
-@pytest.mark.parametrize("rect", [(0, 0, 40, 30), (40, 0, 0, 30), (-3.2718, 31.5391, 37.2093, 1.7713)], ids=["upright", "mirrored", "shifted"])
+@pytest.mark.parametrize("rect", [(0, 0, 40, 30), (40, 0, 0, 30), (-3.2718, 31.5391, 37.2093, 1.7713)],
+                         ids=["upright", "mirrored", "shifted"])
 def test_ranges_and_rectangles_place_the_cells(app, scene, flip, rect):
     view, plot, _ = show(app, scene)
     set_range(plot, *flipped((-5, 35), (0, 33), flip))

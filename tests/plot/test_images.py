@@ -23,11 +23,6 @@ def show(app, scene):
     return root.plot, root.bar
 
 
-def named(item, name):
-    item.objectName = name
-    return item
-
-
 @pytest.mark.parametrize("call, error, message", [
     (lambda p, b: vela.plot.image(p, np.zeros(3)), ValueError, "image(): data must be 2-D (rows, columns), not of shape (3,)"),
     (lambda p, b: vela.plot.image(p, np.zeros((0, 4))), ValueError,
@@ -58,7 +53,7 @@ def named(item, name):
     (lambda p, b: setattr(vela.plot.image(p, np.zeros((2, 2))), "levels", (2, None)), TypeError, "Image: levels must be"),
     (lambda p, b: vela.plot.colorbar(p, None), TypeError, "colorbar(): bar must be a ColorBar, got vela::PlotItem 'plot'"),
     (lambda p, b: vela.plot.colorbar(b, np.zeros((2, 2))), TypeError, "colorbar(): image must be an Image or None, got numpy.ndarray"),
-    (lambda p, b: vela.plot.colormap("hot"), ValueError, "colormap(): colormap must be one of coolwarm, gray, magma, viridis; got 'hot'"),
+    (lambda p, b: vela.plot.colormap("hot"), ValueError, "colormap(): name must be one of coolwarm, gray, magma, viridis; got 'hot'"),
 ])
 def test_wrong_arguments_raise_naming_the_parameter(app, scene, call, error, message):
     plot, bar = show(app, scene)

@@ -48,7 +48,8 @@ def samples_under(plot, data, rect):
     column = np.floor((x - x0) / (x1 - x0) * columns)
     row = np.floor((y - y0) / (y1 - y0) * rows)
     inside = (row[:, None] >= 0) & (row[:, None] < rows) & (column[None, :] >= 0) & (column[None, :] < columns)
-    picked = data.astype(np.float64)[np.clip(row, 0, rows - 1).astype(int)[:, None], np.clip(column, 0, columns - 1).astype(int)[None, :]]
+    row_index, column_index = np.clip(row, 0, rows - 1).astype(int), np.clip(column, 0, columns - 1).astype(int)
+    picked = data.astype(np.float64)[row_index[:, None], column_index[None, :]]
     return np.where(inside, picked, np.nan)
 
 
