@@ -28,6 +28,11 @@ The workloads, in a 1280×720 window:
   cursor anywhere in the plot area (the nearest sample at any distance), a readout along x
   (mode="x"), and the cursor anywhere over as many samples whose x is not sorted (a random walk in
   x and in y).
+- image: a 4000×3000 float32 image (smooth waves under noise, viridis) panned 3 pixels a frame
+  with half of it shown each way, and shown whole and replaced every frame (four in turn, the
+  levels following the data): ms per frame. pyqtgraph: an ImageItem (row-major, autoDownsample,
+  the same 256 colours), setImage(data) with its default automatic levels. vela's empty frame
+  is the floor of its frame time.
 
 pyqtgraph draws with setDownsampling(auto=True, mode='peak'), setClipToView(True) and
 setData(..., skipFiniteCheck=True) (the data is finite), but unsorted x with neither downsampling
@@ -55,11 +60,12 @@ sys.path.insert(0, HERE)
 SIZE = (1280, 720)
 BACKENDS = ["vela", "PyQt5", "PySide2", "pyqtgraph"]
 WORKLOADS = {"lines": BACKENDS, "streaming": ["vela", "pyqtgraph"], "append": ["vela", "pyqtgraph"],
-             "unsorted": BACKENDS, "hover": ["vela", "pyqtgraph"]}
+             "unsorted": BACKENDS, "hover": ["vela", "pyqtgraph"], "image": ["vela", "pyqtgraph"]}
 # Results that only vela measures.
-VELA_ONLY = {"empty", "hover_anywhere", "hover_x", "hover_unsorted"}
+VELA_ONLY = {"empty", "image_empty", "hover_anywhere", "hover_x", "hover_unsorted"}
 # The samples of the workloads that --quick makes a tenth as large (the others are brief anyway).
-FULL = {"replace": 1_000_000, "pan": 10_000_000, "unsorted": 1_000_000, "hover": 10_000_000}
+FULL = {"replace": 1_000_000, "pan": 10_000_000, "unsorted": 1_000_000, "hover": 10_000_000, "image_rows": 3000,
+        "image_columns": 4000}
 QUICK = {key: n // 10 for key, n in FULL.items()}
 LINES, RING, CHUNK, RATE = 16, 100_000, 1_000, 60  # streaming
 RINGS = (10_000, 100_000, 1_000_000)  # append, of CHUNK samples
@@ -110,6 +116,14 @@ class Ring:
         self.buffer[at] = self.buffer[at + self.length] = samples
         self.start = (self.start + len(samples)) % self.length
         return self.buffer[self.start:self.start + self.length]
+
+
+def pictures(rows, columns, count):
+    """count float32 images of rows × columns: smooth waves under noise."""
+    rng = np.random.default_rng(0)
+    y, x = np.ogrid[0:rows, 0:columns]
+    waves = (np.sin(x / 97.0) * np.cos(y / 61.0)).astype(np.float32)
+    return [waves + 0.3 * rng.standard_normal((rows, columns), dtype=np.float32) for _ in range(count)]
 
 
 def inked(pixels):
@@ -243,6 +257,9 @@ class VelaWindow(QuickWindow):
     def set_x_range(self, x0, x1):
         self.plot.xMin, self.plot.xMax = x0, x1
 
+    def set_range(self, x0, x1, y0, y1):
+        self.plot.xMin, self.plot.xMax, self.plot.yMin, self.plot.yMax = x0, x1, y0, y1
+
     def pan(self, dx):
         self.plot.pan(dx, 0)
 
@@ -262,6 +279,9 @@ class VelaWindow(QuickWindow):
         left, top, width, height = self.plot.plotArea
         at = iter(np.array([left, top]) + points * np.array([width, height]))
         return lambda: self.plot.nearest(*next(at), mode=mode)
+
+    def image(self, data):
+        return self.vela.plot.image(self.plot, data, colormap="viridis")
 
     def empty_frame_rate(self, seconds):
         from workloads import write_qml
@@ -342,6 +362,20 @@ class PyqtgraphLine:
         return len(self.y)
 
 
+class PyqtgraphImage:
+    """A pyqtgraph ImageItem answering a vela Image's calls."""
+
+    def __init__(self, widget, data, colors):
+        import pyqtgraph
+        self.item = pyqtgraph.ImageItem(axisOrder="row-major", autoDownsample=True)
+        self.item.setLookupTable(colors[:, :3])
+        widget.addItem(self.item)
+        self.set_data(data)
+
+    def set_data(self, data):
+        self.item.setImage(data)
+
+
 class PyqtgraphWindow:
     """A shown pyqtgraph PlotWidget, its paints timed as frames."""
 
@@ -401,6 +435,14 @@ class PyqtgraphWindow:
     def set_x_range(self, x0, x1):
         self.widget.setXRange(x0, x1, padding=0)
         self.frame()
+
+    def set_range(self, x0, x1, y0, y1):
+        self.widget.setRange(xRange=(x0, x1), yRange=(y0, y1), padding=0)
+        self.frame()
+
+    def image(self, data):
+        from vela.plot import colormap
+        return PyqtgraphImage(self.widget, data, colormap("viridis"))
 
     def pan(self, dx):
         (x0, x1), _ = self.widget.getViewBox().viewRange()
@@ -492,6 +534,23 @@ def hover(window, sizes, seconds):
         report(window, **results)
 
 
+def image(window, sizes, seconds):
+    rows, columns = sizes["image_rows"], sizes["image_columns"]
+    data = pictures(rows, columns, 4)
+    shown = window.image(data[0])
+    window.set_range(0, columns / 2, 0, rows / 2)
+    report(window, image_pan=1000 / window.frame_rate(lambda: window.pan(-3), seconds))
+    window.set_range(0, columns, 0, rows)
+    replaced = [0]
+
+    def replace():
+        replaced[0] += 1
+        shown.set_data(data[replaced[0] % 4])
+    report(window, image_replace=1000 / window.frame_rate(replace, seconds))
+    if isinstance(window, VelaWindow):
+        print(json.dumps({"image_empty": 1000 / window.empty_frame_rate(seconds)}), flush=True)
+
+
 def child(name, workload, seconds, quick):
     if name == "vela":
         window = VelaWindow()
@@ -499,7 +558,8 @@ def child(name, workload, seconds, quick):
         window = PyqtgraphWindow(sorted_x=workload not in ("unsorted", "hover"))
     else:
         window = PainterWindow(name)
-    run = {"lines": lines, "streaming": streaming, "append": append, "unsorted": unsorted, "hover": hover}[workload]
+    run = {"lines": lines, "streaming": streaming, "append": append, "unsorted": unsorted, "hover": hover,
+           "image": image}[workload]
     run(window, QUICK if quick else FULL, seconds)
 
 
@@ -530,6 +590,7 @@ def measure(name, workload, seconds, quick):
 def rows(sizes):
     """The table's rows: the workload, the result's key, its label, and whether more is better."""
     n = "{:,}".format
+    image = (n(sizes["image_columns"]), n(sizes["image_rows"]))
     stream = "%d lines of %s samples, %s appended to each %d times a second" % (LINES, n(RING), n(CHUNK), RATE)
     return ([("lines", "replace", "%s points replaced every frame, frames/s" % n(sizes["replace"]), True),
              ("lines", "pan", "pan over a fixed %s-point line, frames/s" % n(sizes["pan"]), True),
@@ -544,7 +605,10 @@ def rows(sizes):
                ("hover", "hover", "the sample nearest to the cursor on a %s-sample line, µs" % n(sizes["hover"]), False),
                ("hover", "hover_anywhere", "the same, the cursor anywhere in the plot area, µs", False),
                ("hover", "hover_x", "the same, nearest along x (a readout of y at the cursor's x), µs", False),
-               ("hover", "hover_unsorted", "the same, the cursor anywhere, as many samples of unsorted x, µs", False)])
+               ("hover", "hover_unsorted", "the same, the cursor anywhere, as many samples of unsorted x, µs", False),
+               ("image", "image_pan", "%s×%s float32 image panned, half of it shown, ms/frame" % image, False),
+               ("image", "image_replace", "the same shown whole, replaced every frame, ms/frame", False),
+               ("image", "image_empty", "empty frame (the floor), ms/frame", False)])
 
 
 def table(results, workloads, sizes):

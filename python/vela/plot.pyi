@@ -1,4 +1,4 @@
-"""Plots of numpy data: the QML item PlotView (import vela.plot 1.0) and its series."""
+"""Plots of numpy data: the QML items PlotView and ColorBar (import vela.plot 1.0), series and images."""
 import os
 from collections.abc import Sequence
 from typing import Any, Literal
@@ -46,6 +46,10 @@ class PlotView(vela_.QQuickItem):
         """Writes the plot laid out anew for width × height pixels (default: the item's size) to path,
         a PNG or an SVG file by its suffix; ValueError for another suffix or a side not from 1 to
         16384, OSError when the file cannot be written."""
+
+class ColorBar(vela_.QQuickItem):
+    """The QML item ColorBar: an image's colour map from its low level at the bottom to its high level
+    at the top, with ticks and labels at the right; its implicit width fits them."""
 
 class Series(metaclass=_BindingType):
     """A line or scatter series of a PlotView. Its data, replaced or appended from any thread, is a
@@ -146,3 +150,47 @@ def time_ticks(lo: float, hi: float, most: int = 10, tz: str = "UTC") -> list[tu
     (ValueError for one Qt does not know). Steps of a day and longer start at local midnight; the
     labels tell the step's unit ("2026", "Mar", "Mar 14", "14:30", "14:30:15.250") and the larger
     units at the first tick and where they change ("Mar 2026", "Mar 15 00:00")."""
+# Any 2-D array-like of real numbers (float, integer or bool), taken as float32; NaN and a masked
+# array's masked samples are transparent.
+_Image = numpy.ndarray[Any, Any] | numpy.ma.MaskedArray[Any, Any] | list[list[float]]
+_Rect = tuple[float, float, float, float] | list[float] | numpy.ndarray[Any, Any]
+_Levels = tuple[float, float] | list[float] | numpy.ndarray[Any, Any] | None
+_Colormap = str  # one of colormaps(): "coolwarm", "gray", "magma", "viridis"
+
+class Image(metaclass=_BindingType):
+    """An image of a PlotView. Its data, replaced from any thread, is a float32 copy of the array
+    given; row 0 lies at y0, column 0 at x0."""
+    def set_data(self, data: _Image) -> None:
+        """Replaces the data (of any shape: the rectangle stays)."""
+    def remove(self) -> None:
+        """Takes the image out of its PlotView."""
+    @property
+    def shape(self) -> tuple[int, int]:
+        """The data's (rows, columns)."""
+    @property
+    def rect(self) -> tuple[float, float, float, float]:
+        """(x0, y0, x1, y1): column 0 from x0, the last up to x1; row 0 from y0, the last up to y1.
+        Finite, x0 != x1 and y0 != y1; x1 < x0 or y1 < y0 mirrors the image."""
+    @rect.setter
+    def rect(self, value: _Rect) -> None: ...
+    @property
+    def colormap(self) -> str:
+        """The colour map's name, one of vela.plot.colormaps()."""
+    @colormap.setter
+    def colormap(self, value: _Colormap) -> None: ...
+    @property
+    def levels(self) -> tuple[float, float] | None:
+        """(low, high): the values at the colour map's ends, beyond which the ends' colours hold; high
+        below low reverses the map. None: the finite data's least and greatest."""
+    @levels.setter
+    def levels(self, value: _Levels) -> None: ...
+
+def image(plot: PlotView, data: _Image, rect: _Rect | None = None, *, colormap: _Colormap = "viridis",
+          levels: _Levels = None) -> Image:
+    """Adds an image of a 2-D array to a PlotView (rect None: (0, 0, columns, rows)); the data is copied."""
+def colorbar(bar: ColorBar, image: Image | None) -> None:
+    """Shows an image's colour map and levels in a ColorBar item, following their changes (None: nothing)."""
+def colormap(name: _Colormap) -> numpy.ndarray[Any, numpy.dtype[numpy.uint8]]:
+    """A colour map's 256 colours, lowest level first, as a (256, 4) array of red, green, blue and alpha bytes."""
+def colormaps() -> list[str]:
+    """The names of the colour maps."""

@@ -3,6 +3,8 @@
 // series, so later changes of the arrays do not reach it. PlotView.nearest and Series.nearest find
 // the sample under the cursor.
 #include "plot/plot.h"
+#include "plot/arguments.h"
+#include "plot/imagebinding.h"
 #include "plot/plotitem.h"
 #include "plot/logticks.h"
 #include "plot/markers.h"
@@ -10,7 +12,6 @@
 #include "plot/timeticks.h"
 
 #include "bridge/casters.h"
-#include "bridge/wrappers.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -21,18 +22,10 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 namespace vela {
 
 namespace {
-
-// Whether an array holds real numbers: float, integer or bool.
-bool holdsReals(const py::array &array)
-{
-    const char kind = array.dtype().kind();
-    return kind && std::strchr("biuf", kind);
-}
 
 // A 1-D array of real numbers as float64, converted by numpy where it is not one already; the
 // masked samples of a masked array become NaN, the gaps they are.
@@ -48,13 +41,9 @@ py::array_t<double> readArray(py::handle object, const std::string &where, const
         numpy.attr("putmask")(seconds, numpy.attr("isnat")(micro), NAN);
         array = seconds;
     }
-    const py::dtype dtype = array.dtype();
-    if (!holdsReals(array)) {
-        std::string given = typeName(object);
-        if (dtype.kind() != 'O' || py::isinstance<py::array>(object))
-            given += " of " + std::string(py::str(py::handle(dtype)));
-        throw py::type_error(where + name + " must be a 1-D array of real numbers (float, integer or bool) or datetime64, got " + given);
-    }
+    if (!holdsReals(array))
+        throw py::type_error(where + name + " must be a 1-D array of real numbers (float, integer or bool) or datetime64, got "
+                             + arrayDescription(object, array));
     if (array.ndim() != 1)
         throw py::value_error(where + name + " must be 1-D, not of shape " + std::string(py::str(array.attr("shape"))));
     if (masked)
@@ -173,14 +162,6 @@ QColor readColor(py::handle object, const std::string &where)
         if (!(c.at(i) >= 0 && c.at(i) <= 1))
             throw py::value_error(where + expected + std::string(py::repr(object)));
     return QColor::fromRgbF(c.at(0), c.at(1), c.at(2), c.size() == 4 ? c.at(3) : 1.0);
-}
-
-PlotItem &readPlot(py::handle object, const std::string &where)
-{
-    if (py::isinstance<PlotItem>(object))
-        return py::cast<PlotItem &>(object);
-    const std::string given = py::isinstance<QObject>(object) ? describeObject(*py::cast<QObject *>(object)) : typeName(object);
-    throw py::type_error(where + "plot must be a PlotView, got " + given);
 }
 
 Series::Axis readAxis(py::handle object, const std::string &where)
@@ -640,6 +621,7 @@ void registerPlot(py::module_ &module)
     plot.def("time_ticks", &timeTickPairs, py::arg("lo"), py::arg("hi"), py::arg("most") = 10, py::arg("tz") = "UTC",
              "The ticks of a time axis between lo and hi, seconds since 1970 UTC: about most (value, label) pairs at round "
              "steps of the calendar and the clock of the time zone tz, an IANA name.");
+    registerImages(plot);
 }
 
 } // namespace vela

@@ -50,4 +50,20 @@ void setColor(QSGGeometryNode *node, const QColor &color)
     }
 }
 
+void setTexture(QSGGeometryNode *node, QSGTexture *texture)
+{
+    static_cast<QSGTextureMaterial *>(node->material())->setTexture(texture);
+    node->markDirty(QSGNode::DirtyMaterial);
+}
+
+void setTexturedRect(QSGGeometryNode *node, const QRectF &rect, const QRectF &texture)
+{
+    const float left = float(rect.left()), right = float(rect.right()), top = float(rect.top()), bottom = float(rect.bottom());
+    const float u0 = float(texture.left()), u1 = float(texture.right()), v0 = float(texture.top()), v1 = float(texture.bottom());
+    const QSGGeometry::TexturedPoint2D corners[] = {
+        {left, top, u0, v0}, {left, bottom, u0, v1}, {right, top, u1, v0}, {left, bottom, u0, v1}, {right, bottom, u1, v1}, {right, top, u1, v0},
+    };
+    setVertices(node, corners, 6);
+}
+
 } // namespace vela

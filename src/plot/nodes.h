@@ -24,6 +24,11 @@ QSGGeometryNode *addTextured(QSGNode *parent, QSGTexture *texture);
 QSGGeometryNode *addColored(QSGNode *parent);
 
 void setColor(QSGGeometryNode *node, const QColor &color);
+// A textured node's texture; the caller keeps it while the node shows it.
+void setTexture(QSGGeometryNode *node, QSGTexture *texture);
+// The vertices of a textured node: `texture` (texture coordinates, of either sign of width and
+// height) over rect.
+void setTexturedRect(QSGGeometryNode *node, const QRectF &rect, const QRectF &texture = QRectF(0, 0, 1, 1));
 
 template <class Vertex>
 void setVertices(QSGGeometryNode *node, const Vertex *vertices, std::size_t count)

@@ -68,6 +68,8 @@ PlotItem::~PlotItem()
 {
     for (const auto &series : series_)
         series->detach();
+    for (const auto &image : images_)
+        image->detach(this);
 }
 
 void PlotItem::setXAutoRange(bool on)
@@ -274,23 +276,42 @@ void PlotItem::followData()
     const QRectF area = plotArea();
     // A margin above and below the data, so that the extremes show inside the frame; a flat line
     // gets a range around it. Margins are taken of halves, which cannot overflow, and the ends
-    // stay finite and resolvable. A log axis starts at the least positive value.
-    const auto follow = [](PlotAxis &axis, double lo, double least, double hi, double padding, double pixels) {
-        if (!axis.autoRange())
-            return;
+    // stay finite and resolvable. A log axis starts at the least positive value. Images fill the
+    // area: their rectangles join the ranges without a margin.
+    using Extent = std::optional<std::pair<double, double>>;
+    const auto extent = [](const PlotAxis &axis, double lo, double least, double hi) -> Extent {
         const double a = axis.toAxis(axis.scale() == PlotAxis::Log ? least : lo), b = axis.toAxis(hi);
-        if (!std::isfinite(a) || !std::isfinite(b))
+        return std::isfinite(a) && std::isfinite(b) ? Extent(std::pair(a, b)) : std::nullopt;
+    };
+    const auto follow = [](PlotAxis &axis, Extent padded, Extent exact, double padding, double pixels) {
+        if (!axis.autoRange() || (!padded && !exact))
             return;
-        const double pad = b > a ? halfSpan(a, b) * padding : std::max(1.0, std::abs(a) * 0.1);
-        const auto [from, to] = resolvable(a - pad, b + pad, a, pixels);
+        double a = INFINITY, b = -INFINITY;
+        if (padded) {
+            const auto [lo, hi] = *padded;
+            const double pad = hi > lo ? halfSpan(lo, hi) * padding : std::max(1.0, std::abs(lo) * 0.1);
+            a = lo - pad;
+            b = hi + pad;
+        }
+        if (exact) {
+            a = std::min(a, exact->first);
+            b = std::max(b, exact->second);
+        }
+        const auto [from, to] = resolvable(a, b, padded ? padded->first : exact->first, pixels);
         axis.setAxisRange(from, to);
     };
-    if (x)
-        follow(*xAxis_, x->xMin, x->xLeast, x->xMax, 0, area.width());
-    if (left)
-        follow(*yAxis_, left->yMin, left->yLeast, left->yMax, 0.1, area.height());
-    if (right)
-        follow(*y2Axis_, right->yMin, right->yLeast, right->yMax, 0.1, area.height());
+    std::optional<Bounds> images;
+    for (const auto &image : images_) {
+        const Image::Rect r = image->snapshot().rect;
+        const double x0 = std::min(r.x0, r.x1), x1 = std::max(r.x0, r.x1), y0 = std::min(r.y0, r.y1), y1 = std::max(r.y0, r.y1);
+        add(images, {x0, x1, y0, y1, x0 > 0 ? x0 : x1 > 0 ? x1 : INFINITY, y0 > 0 ? y0 : y1 > 0 ? y1 : INFINITY});
+    }
+    const auto along = [&](PlotAxis &axis, const std::optional<Bounds> &b, bool vertical) {
+        return b ? (vertical ? extent(axis, b->yMin, b->yLeast, b->yMax) : extent(axis, b->xMin, b->xLeast, b->xMax)) : std::nullopt;
+    };
+    follow(*xAxis_, along(*xAxis_, x, false), along(*xAxis_, images, false), 0, area.width());
+    follow(*yAxis_, along(*yAxis_, left, true), along(*yAxis_, images, true), 0.1, area.height());
+    follow(*y2Axis_, along(*y2Axis_, right, true), std::nullopt, 0.1, area.height());
 }
 
 void PlotItem::refresh()
@@ -440,6 +461,20 @@ void PlotItem::removeSeries(const std::shared_ptr<Series> &series)
     refresh();
 }
 
+void PlotItem::addImage(std::shared_ptr<Image> image)
+{
+    image->attach(this);
+    images_.push_back(std::move(image));
+    refresh();
+}
+
+void PlotItem::removeImage(const std::shared_ptr<Image> &image)
+{
+    image->detach(this);
+    images_.erase(std::remove(images_.begin(), images_.end(), image), images_.end());
+    refresh();
+}
+
 Ticks PlotItem::xTicks(const Mapping &m, const QRect &shown)
 {
     const double a = m.dataX(shown.left()), b = m.dataX(shown.left() + shown.width()), pixels = shown.width();
@@ -516,6 +551,8 @@ void PlotItem::fillFrame(PlotFrame &frame, const QSizeF &size, const QRectF &vis
     frame.y2 = yTicks(*y2Axis_, frame.rightMapping);
     for (const auto &series : series_)
         frame.series.push_back(series->snapshot());
+    for (const auto &image : images_)
+        frame.images.push_back(image->snapshot());
     const Legend legend = legendLayout(area);
     frame.legend.box = legend.box.translated(-origin);
     for (const LegendEntry &entry : legend.entries) {

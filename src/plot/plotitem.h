@@ -6,6 +6,7 @@
 #include "plot/axis.h"
 #include "plot/export.h"
 #include "plot/glyphs.h"
+#include "plot/image.h"
 #include "plot/mapping.h"
 #include "plot/nearest.h"
 #include "plot/palette.h"
@@ -145,13 +146,16 @@ public:
 
     void addSeries(std::shared_ptr<Series> series);
     void removeSeries(const std::shared_ptr<Series> &series);
+    void addImage(std::shared_ptr<Image> image);
+    void removeImage(const std::shared_ptr<Image> &image);
     // From data to the item's pixels, of the x axis and the left y axis.
     Mapping itemMapping() const { return mapping(plotArea(), *yAxis_); }
     // The colour of the next series without one of its own.
     QColor nextColor() const { return seriesColor(series_.size()); }
 
 public Q_SLOTS:
-    // A series changed, from any thread: the ranges follow if automatic, and a frame is asked for.
+    // A series or an image changed, from any thread: the ranges follow if automatic, and a frame is
+    // asked for.
     void refresh();
 
 Q_SIGNALS:
@@ -227,6 +231,7 @@ private:
     bool spanning_ = false;
     QRectF span_;
     std::vector<std::shared_ptr<Series>> series_;
+    std::vector<std::shared_ptr<Image>> images_;
     GlyphAtlas glyphs_, titleGlyphs_;
 };
 

@@ -1,6 +1,7 @@
 #include "plot/plotnode.h"
 
 #include "plot/frameparts.h"
+#include "plot/imagenode.h"
 #include "plot/nodes.h"
 #include "plot/seriesnode.h"
 #include "plot/strokes.h"
@@ -27,12 +28,6 @@ void addColoredRectangle(const QRectF &r, const QColor &c, ColoredVertices &out)
         vertex(p);
 }
 
-void setTexture(QSGGeometryNode *node, QSGTexture *texture)
-{
-    static_cast<QSGTextureMaterial *>(node->material())->setTexture(texture);
-    node->markDirty(QSGNode::DirtyMaterial);
-}
-
 } // namespace
 
 // What a frame's axes, titles and legend add to each node.
@@ -53,6 +48,11 @@ PlotNode::PlotNode(QQuickWindow *window, GlyphAtlas &glyphs, GlyphAtlas &titleGl
     clip->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnedByParent);
     appendChildNode(clip.get());
     clip_ = clip.release();
+    images_ = new ImageLayerNode;
+    clip_->appendChildNode(images_);
+    series_ = new QSGNode;
+    series_->setFlag(QSGNode::OwnedByParent);
+    clip_->appendChildNode(series_);
     frame_ = addFlat(this, Qt::transparent);
     labels_ = addTextured(this, nullptr);
     titles_ = addTextured(this, nullptr);
@@ -99,6 +99,7 @@ void PlotNode::update(const PlotFrame &frame)
     QSGGeometry::updateRectGeometry(clip_->geometry(), area);
     clip_->setClipRect(area);
     clip_->markDirty(QSGNode::DirtyGeometry);
+    images_->update(window_, frame.images, frame.mapping, frame.shown);
     updateSeries(frame);
 
     // Text new to an atlas grows its image, which moves the texture coordinates of the quads
@@ -147,12 +148,12 @@ PlotNode::Drawing PlotNode::draw(const FrameParts &parts) const
 void PlotNode::updateSeries(const PlotFrame &frame)
 {
     const std::vector<Series::Snapshot> &series = frame.series;
-    while (clip_->childCount() > int(series.size()))
-        delete clip_->lastChild();
-    while (clip_->childCount() < int(series.size()))
-        clip_->appendChildNode(new SeriesNode);
+    while (series_->childCount() > int(series.size()))
+        delete series_->lastChild();
+    while (series_->childCount() < int(series.size()))
+        series_->appendChildNode(new SeriesNode);
     for (std::size_t i = 0; i < series.size(); ++i)
-        static_cast<SeriesNode *>(clip_->childAtIndex(int(i)))->update(window_, series[i], frame.mappingOf(series[i]), frame.shown);
+        static_cast<SeriesNode *>(series_->childAtIndex(int(i)))->update(window_, series[i], frame.mappingOf(series[i]), frame.shown);
 }
 
 } // namespace vela

@@ -1,9 +1,10 @@
-// The scene-graph nodes of a plot: the background, the grid, the series clipped to the plot area,
-// the frame and ticks, the labels and titles, and the legend, each a geometry node of Qt's own
-// materials.
+// The scene-graph nodes of a plot: the background, the grid, the images and the series clipped to
+// the plot area, the frame and ticks, the labels and titles, and the legend, each a geometry node
+// of Qt's own materials.
 #pragma once
 
 #include "plot/glyphs.h"
+#include "plot/image.h"
 #include "plot/mapping.h"
 #include "plot/palette.h"
 #include "plot/series.h"
@@ -42,6 +43,7 @@ struct LegendFrame {
     };
     std::vector<Entry> entries;
 };
+class ImageLayerNode;
 
 // What one frame shows, taken on the GUI thread, in coordinates from `origin`, a point of the item:
 // vertices are floats, which would lose pixels far from the item's own origin.
@@ -65,6 +67,7 @@ struct PlotFrame {
     std::vector<Series::Snapshot> series;
 
     const Mapping &mappingOf(const Series::Snapshot &s) const { return s.axis == Series::Right ? rightMapping : mapping; }
+    std::vector<Image::Snapshot> images;
 };
 
 class PlotNode : public QSGTransformNode {
@@ -86,6 +89,8 @@ private:
     std::unique_ptr<QSGTexture> atlas_, titleAtlas_;
     QSGGeometryNode *background_, *grid_;
     QSGClipNode *clip_;
+    ImageLayerNode *images_;
+    QSGNode *series_;
     QSGGeometryNode *frame_, *labels_, *titles_, *legendBox_, *legendFrame_, *swatches_, *legendText_;
 };
 

@@ -7,7 +7,6 @@
 
 #include <QQuickWindow>
 #include <QSGTexture>
-#include <QSGTextureMaterial>
 
 #include <algorithm>
 
@@ -104,15 +103,9 @@ void SeriesNode::setImage(QQuickWindow *window, const QImage &image, const QRect
     if (!firstChild())
         addTextured(this, texture.get());
     auto *node = static_cast<QSGGeometryNode *>(firstChild());
-    static_cast<QSGTextureMaterial *>(node->material())->setTexture(texture.get());
-    node->markDirty(QSGNode::DirtyMaterial);
+    setTexture(node, texture.get());
     texture_ = std::move(texture);
-    const QRectF r(shown);
-    const QSGGeometry::TexturedPoint2D corners[] = {
-        {float(r.left()), float(r.top()), 0, 0},    {float(r.left()), float(r.bottom()), 0, 1}, {float(r.right()), float(r.top()), 1, 0},
-        {float(r.left()), float(r.bottom()), 0, 1}, {float(r.right()), float(r.bottom()), 1, 1}, {float(r.right()), float(r.top()), 1, 0},
-    };
-    setVertices(node, corners, 6);
+    setTexturedRect(node, QRectF(shown));
 }
 
 } // namespace vela
