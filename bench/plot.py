@@ -6,8 +6,9 @@ QQuickPaintedItem + QPainter.drawPolyline, and against pyqtgraph, in one run. Pr
 The workloads, in a 1280×720 window:
 
 - lines: a 1,000,000-point line replaced every frame (four arrays taken in turn), and panning
-  over a fixed 10,000,000-point line (each frame moves the view), in frames per second. The
-  empty-frame rate (a window with nothing that changes, updated every frame) is the ceiling.
+  over a fixed 10,000,000-point line (each frame moves the view 3 pixels towards later samples),
+  in frames per second. The empty-frame rate (a window with nothing that changes, updated every
+  frame) is the ceiling.
 - streaming: 16 lines of 100,000 samples each, kept as rings, each given 1,000 new samples 60
   times a second while frames render: the updates kept per second (an update, one append to each
   of the 16 lines, is due every 1/60 s; one made a period late or more loses its turn) and the
@@ -33,6 +34,14 @@ The workloads, in a 1280×720 window:
   levels following the data): ms per frame. pyqtgraph: an ImageItem (row-major, autoDownsample,
   the same 256 colours), setImage(data) with its default automatic levels. vela's empty frame
   is the floor of its frame time.
+- decorated: lines' replacing and panning with a title, both axis titles and a legend listing the
+  named line (vela: title, xAxis.title, yAxis.title and name=; pyqtgraph: setTitle, setLabel,
+  addLegend and a named curve), in frames per second: what the decorations cost.
+- time: lines' pan over 10,000,000 samples on a time axis, x seconds since 1970, one per 10 ms
+  (vela: xAxis.scale PlotAxis.Time; pyqtgraph: a DateAxisItem at the bottom): frames per second.
+- linked: two plots stacked in the window, of 10,000,000 samples each, the lower's x linked to the
+  upper's (vela: two PlotViews in a Column, xLink; pyqtgraph: a GraphicsLayoutWidget of two
+  PlotItems, setXLink), the upper panned every frame and both redrawn: frames per second.
 
 pyqtgraph draws with setDownsampling(auto=True, mode='peak'), setClipToView(True) and
 setData(..., skipFiniteCheck=True) (the data is finite), but unsorted x with neither downsampling
@@ -42,7 +51,8 @@ of the whole line per update. The painters take part in lines and unsorted only 
 
 Each backend runs each workload in its own process, with a timeout; a workload that fails or
 takes too long shows "failed", and why is printed under the table. Every measurement checks the
-window shows the data.
+window shows the data; in decorated, time and linked, that each plot shows pixels of its line's
+colour, which the axes, grid and text lack.
 """
 import argparse
 import json
@@ -60,7 +70,8 @@ sys.path.insert(0, HERE)
 SIZE = (1280, 720)
 BACKENDS = ["vela", "PyQt5", "PySide2", "pyqtgraph"]
 WORKLOADS = {"lines": BACKENDS, "streaming": ["vela", "pyqtgraph"], "append": ["vela", "pyqtgraph"],
-             "unsorted": BACKENDS, "hover": ["vela", "pyqtgraph"], "image": ["vela", "pyqtgraph"]}
+             "unsorted": BACKENDS, "hover": ["vela", "pyqtgraph"], "image": ["vela", "pyqtgraph"],
+             "decorated": ["vela", "pyqtgraph"], "time": ["vela", "pyqtgraph"], "linked": ["vela", "pyqtgraph"]}
 # Results that only vela measures.
 VELA_ONLY = {"empty", "image_empty", "hover_anywhere", "hover_x", "hover_unsorted"}
 # The samples of the workloads that --quick makes a tenth as large (the others are brief anyway).
@@ -70,6 +81,12 @@ QUICK = {key: n // 10 for key, n in FULL.items()}
 LINES, RING, CHUNK, RATE = 16, 100_000, 1_000, 60  # streaming
 RINGS = (10_000, 100_000, 1_000_000)  # append, of CHUNK samples
 PLOT_QML = "import vela.plot 1.0\nPlotView { width: %d; height: %d }\n"
+# Two plots stacked, the lower's x range linked to the upper's.
+LINKED_QML = ("import vela.plot 1.0\nColumn { width: %d; height: %d\n"
+              "    PlotView { id: upper; objectName: 'upper'; width: parent.width; height: parent.height / 2 }\n"
+              "    PlotView { objectName: 'lower'; width: parent.width; height: parent.height / 2; xLink: upper } }\n")
+DECORATIONS = ("A random walk", "sample", "value")  # the title, the x axis' and the y axis' titles
+EPOCH = 1_767_225_600.0  # 2026-01-01 UTC, in seconds since 1970: the time axis' first sample
 
 
 def walks(n, count):
@@ -202,6 +219,20 @@ def report(window, **values):
     print(json.dumps(values), flush=True)
 
 
+def coloured(pixels):
+    """The fraction of pixels of a colour, not grey: lines, not the axes, grid and text."""
+    channels = pixels[..., :3].astype(np.int16)
+    return float((channels.max(axis=-1) - channels.min(axis=-1) > 100).mean())
+
+
+def report_lines(window, bands=1, **values):
+    """Prints the values once each of the window's `bands` plots, stacked, shows its line."""
+    for band in np.array_split(window.pixels(), bands):
+        if not coloured(band) > 0.001:
+            raise SystemExit("%s: a plot shows no line (coloured %.5f)" % (", ".join(values), coloured(band)))
+    print(json.dumps(values), flush=True)
+
+
 def expect_lengths(lines, length):
     lengths = {len(line) for line in lines}
     if lengths != {length}:
@@ -242,17 +273,26 @@ class QuickWindow:
 
 
 class VelaWindow(QuickWindow):
-    def __init__(self):
+    def __init__(self, linked=False):
         import vela
         import vela.plot
         from workloads import write_qml
         from backends import Vela
         self.vela = vela
-        super().__init__(Vela(), vela.QQuickView(write_qml(PLOT_QML % SIZE)))
-        self.plot = self.view.root_object()
+        super().__init__(Vela(), vela.QQuickView(write_qml((LINKED_QML if linked else PLOT_QML) % SIZE)))
+        root = self.view.root_object()
+        self.plots = [root.upper, root.lower] if linked else [root]
+        self.plot = self.plots[0]
+        print(json.dumps({"about": "vela on Qt %s" % vela.qt_version}), flush=True)
 
-    def line(self, y, x=None, max_length=0):
-        return self.vela.plot.line(self.plot, y, x, max_length=max_length)
+    def line(self, y, x=None, max_length=0, name="", plot=None):
+        return self.vela.plot.line(plot or self.plot, y, x, max_length=max_length, name=name)
+
+    def decorate(self, title, x_title, y_title):
+        self.plot.title, self.plot.xAxis.title, self.plot.yAxis.title = title, x_title, y_title
+
+    def time_axis(self):
+        self.plot.xAxis.scale = 2  # PlotAxis.Time
 
     def set_x_range(self, x0, x1):
         self.plot.xMin, self.plot.xMax = x0, x1
@@ -343,8 +383,8 @@ class PainterWindow(QuickWindow):
 class PyqtgraphLine:
     """A pyqtgraph curve answering a vela Series' calls; append keeps a full ring of max_length."""
 
-    def __init__(self, widget, y, x, max_length):
-        self.widget, self.curve = widget, widget.plot(pen="b")
+    def __init__(self, widget, y, x, max_length, name=""):
+        self.widget, self.curve = widget, widget.plot(pen="b", name=name or None)
         self.ring = Ring(y[-max_length:]) if max_length else None
         self.set_data(y, x)
 
@@ -377,17 +417,27 @@ class PyqtgraphImage:
 
 
 class PyqtgraphWindow:
-    """A shown pyqtgraph PlotWidget, its paints timed as frames."""
+    """A shown pyqtgraph PlotWidget, or two plots stacked in a GraphicsLayoutWidget, the lower's x
+    range linked to the upper's, its paints timed as frames."""
 
-    def __init__(self, sorted_x):
+    def __init__(self, sorted_x, linked=False):
         import pyqtgraph
         self.pg = pyqtgraph
         self.app = pyqtgraph.mkQApp()
-        self.widget = pyqtgraph.PlotWidget(background="w")
-        self.widget.resize(*SIZE)
+        if linked:
+            self.view = pyqtgraph.GraphicsLayoutWidget()
+            self.view.setBackground("w")
+            self.plots = [self.view.addPlot(row=row, col=0) for row in range(2)]
+            self.plots[1].setXLink(self.plots[0])
+        else:
+            self.view = pyqtgraph.PlotWidget(background="w")
+            self.plots = [self.view]  # which answers its PlotItem's calls
+        self.widget = self.plots[0]
+        self.view.resize(*SIZE)
         if sorted_x:
-            self.widget.setDownsampling(auto=True, mode="peak")
-            self.widget.setClipToView(True)
+            for plot in self.plots:
+                plot.setDownsampling(auto=True, mode="peak")
+                plot.setClipToView(True)
         self.frames = []
         QtCore, frames = pyqtgraph.QtCore, self.frames
 
@@ -397,13 +447,22 @@ class PyqtgraphWindow:
                     frames.append(time.perf_counter())
                 return False
         self.paints = Paints()
-        self.widget.viewport().installEventFilter(self.paints)
-        self.widget.show()
+        self.view.viewport().installEventFilter(self.paints)
+        self.view.show()
         print(json.dumps({"about": "pyqtgraph %s on %s (Qt %s)" % (
             pyqtgraph.__version__, pyqtgraph.Qt.QT_LIB, QtCore.qVersion())}), flush=True)
 
-    def line(self, y, x=None, max_length=0):
-        return PyqtgraphLine(self.widget, y, x, max_length)
+    def line(self, y, x=None, max_length=0, name="", plot=None):
+        return PyqtgraphLine(plot or self.widget, y, x, max_length, name)
+
+    def decorate(self, title, x_title, y_title):
+        self.widget.setTitle(title)
+        self.widget.setLabel("bottom", x_title)
+        self.widget.setLabel("left", y_title)
+        self.widget.addLegend()
+
+    def time_axis(self):
+        self.widget.setAxisItems({"bottom": self.pg.DateAxisItem()})
 
     def hover_line(self, y):
         """y shown as a scatter; answers a query of the sample nearest to the cursor 2 pixels above
@@ -423,7 +482,7 @@ class PyqtgraphWindow:
         return nearest
 
     def frame(self):
-        self.widget.repaint()
+        self.view.repaint()
         self.app.processEvents()
 
     def frame_rate(self, step, seconds):
@@ -451,24 +510,30 @@ class PyqtgraphWindow:
 
     def pixels(self):
         self.frame()
-        image = self.widget.grab().toImage().convertToFormat(self.pg.QtGui.QImage.Format.Format_RGB32)
+        image = self.view.grab().toImage().convertToFormat(self.pg.QtGui.QImage.Format.Format_RGB32)
         bits = image.constBits()
         data = bits.asstring(image.sizeInBytes()) if hasattr(bits, "asstring") else bytes(bits)
         return np.frombuffer(data, np.uint8).reshape(image.height(), image.width(), 4)
 
 
-def lines(window, sizes, seconds):
+def replace_and_pan(window, sizes, seconds, shown=report, **style):
+    """The frame rates of a line replaced every frame, then of a pan over a longer one."""
     data = walks(sizes["replace"], 4)
-    line = window.line(data[0])
-    shown = [0]
+    line = window.line(data[0], **style)
+    replaced = [0]
 
     def replace():
-        shown[0] += 1
-        line.set_data(data[shown[0] % 4])
-    report(window, replace=window.frame_rate(replace, seconds))
+        replaced[0] += 1
+        line.set_data(data[replaced[0] % 4])
+    shown(window, replace=window.frame_rate(replace, seconds))
     line.set_data(walks(sizes["pan"], 1)[0])
     window.set_x_range(0, sizes["pan"] / 10)
-    report(window, pan=window.frame_rate(lambda: window.pan(3), seconds))
+    # The picture moves left, the view towards later samples: it keeps showing the line.
+    shown(window, pan=window.frame_rate(lambda: window.pan(-3), seconds))
+
+
+def lines(window, sizes, seconds):
+    replace_and_pan(window, sizes, seconds)
     if isinstance(window, VelaWindow):
         print(json.dumps({"empty": window.empty_frame_rate(seconds)}), flush=True)
 
@@ -551,15 +616,36 @@ def image(window, sizes, seconds):
         print(json.dumps({"image_empty": 1000 / window.empty_frame_rate(seconds)}), flush=True)
 
 
+def decorated(window, sizes, seconds):
+    window.decorate(*DECORATIONS)
+    replace_and_pan(window, sizes, seconds, shown=report_lines, name="walk")
+
+
+def time_axis(window, sizes, seconds):
+    window.time_axis()
+    n = sizes["pan"]
+    x = EPOCH + 0.01 * np.arange(n)
+    window.line(walks(n, 1)[0], x)
+    window.set_x_range(x[0], x[n // 10])
+    report_lines(window, pan=window.frame_rate(lambda: window.pan(-3), seconds))
+
+
+def linked(window, sizes, seconds):
+    for plot, y in zip(window.plots, walks(sizes["pan"], 2)):
+        window.line(y, plot=plot)
+    window.set_x_range(0, sizes["pan"] / 10)  # the upper plot's, which the lower follows
+    report_lines(window, bands=2, pan=window.frame_rate(lambda: window.pan(-3), seconds))
+
+
 def child(name, workload, seconds, quick):
     if name == "vela":
-        window = VelaWindow()
+        window = VelaWindow(linked=workload == "linked")
     elif name == "pyqtgraph":
-        window = PyqtgraphWindow(sorted_x=workload not in ("unsorted", "hover"))
+        window = PyqtgraphWindow(sorted_x=workload not in ("unsorted", "hover"), linked=workload == "linked")
     else:
         window = PainterWindow(name)
     run = {"lines": lines, "streaming": streaming, "append": append, "unsorted": unsorted, "hover": hover,
-           "image": image}[workload]
+           "image": image, "decorated": decorated, "time": time_axis, "linked": linked}[workload]
     run(window, QUICK if quick else FULL, seconds)
 
 
@@ -608,7 +694,14 @@ def rows(sizes):
                ("hover", "hover_unsorted", "the same, the cursor anywhere, as many samples of unsorted x, µs", False),
                ("image", "image_pan", "%s×%s float32 image panned, half of it shown, ms/frame" % image, False),
                ("image", "image_replace", "the same shown whole, replaced every frame, ms/frame", False),
-               ("image", "image_empty", "empty frame (the floor), ms/frame", False)])
+               ("image", "image_empty", "empty frame (the floor), ms/frame", False),
+               ("decorated", "replace", "%s points replaced every frame, with a title, axis titles and a legend, "
+                "frames/s" % n(sizes["replace"]), True),
+               ("decorated", "pan", "pan over a fixed %s-point line, with a title, axis titles and a legend, "
+                "frames/s" % n(sizes["pan"]), True),
+               ("time", "pan", "pan over %s samples 10 ms apart on a time axis, frames/s" % n(sizes["pan"]), True),
+               ("linked", "pan", "two stacked plots of %s points each, x linked, one panned, frames/s"
+                % n(sizes["pan"]), True)])
 
 
 def table(results, workloads, sizes):
