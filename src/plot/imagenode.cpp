@@ -13,14 +13,11 @@ namespace vela {
 
 namespace {
 
-// The most samples along a texture's side: within what every OpenGL implementation Qt runs on takes.
-constexpr int mostTexels = 4096;
-
-// `region` widened by a quarter of it on each side, within the level's `bounds` and mostTexels.
+// `region` widened by a quarter of it on each side, within the level's `bounds` and mostImageTexels.
 QRect widened(const QRect &region, const QRect &bounds)
 {
-    const int x = std::min(region.width() / 4, (mostTexels - region.width()) / 2);
-    const int y = std::min(region.height() / 4, (mostTexels - region.height()) / 2);
+    const int x = std::min(region.width() / 4, (mostImageTexels - region.width()) / 2);
+    const int y = std::min(region.height() / 4, (mostImageTexels - region.height()) / 2);
     return region.adjusted(-x, -y, x, y).intersected(bounds);
 }
 
@@ -49,7 +46,7 @@ public:
             return;
         }
         const SamplePlacement placement{*image.data, image.rect, mapping};
-        const auto [xShift, yShift] = placement.shifts(part, window->effectiveDevicePixelRatio(), mostTexels);
+        const auto [xShift, yShift] = placement.shifts(part, window->effectiveDevicePixelRatio(), mostImageTexels);
         const QRect under = placement.samplesUnder(part, xShift, yShift);
         const Texels wanted{image.data, image.colormap, *levels, xShift, yShift, {}};
         if (!texture_ || !held_.sameSamples(wanted) || !held_.region.contains(under)) {

@@ -13,6 +13,9 @@
 
 namespace vela {
 
+// The most samples along a texture's side: within what every OpenGL implementation Qt runs on takes.
+constexpr int mostImageTexels = 4096;
+
 // The part of `shown` (item pixels) that the image's rectangle covers, its edges where the
 // rectangle's are; empty where none.
 QRectF imageCover(const Image::Rect &rect, const Mapping &mapping, const QRect &shown);

@@ -3,6 +3,7 @@
 #include "plot/areas.h"
 #include "plot/decimation.h"
 #include "plot/frameparts.h"
+#include "plot/imagetexture.h"
 #include "plot/raster.h"
 
 #include <QPainter>
@@ -118,6 +119,28 @@ void paintSeries(QPainter &painter, const Series::Snapshot &series, const Mappin
     }
 }
 
+// An image as the screen shows it: the colours of the level of detail the screen would use, under
+// the part of the area it covers, each sample a cell without smoothing.
+void paintImage(QPainter &painter, const Image::Snapshot &image, const Mapping &mapping, const QRect &shown)
+{
+    const QRectF part = imageCover(image.rect, mapping, shown);
+    const std::optional<Image::Levels> levels = image.spanned();
+    if (part.isEmpty() || !levels)
+        return;
+    const SamplePlacement placement{*image.data, image.rect, mapping};
+    const auto [xShift, yShift] = placement.shifts(part, painter.device()->devicePixelRatioF(), mostImageTexels);
+    const QRect under = placement.samplesUnder(part, xShift, yShift);
+    const QImage colors = sampleColors(*image.data->level(xShift, yShift), under, *image.colormap, *levels);
+    // Texture coordinates as texels; a mirrored image runs them backwards, which the painter
+    // takes as the image mirrored.
+    const QRectF t = placement.textureRect(part, under, xShift, yShift);
+    const double w = colors.width(), h = colors.height();
+    const bool mirroredX = t.width() < 0, mirroredY = t.height() < 0;
+    const QRectF texels(mirroredX ? w - t.left() * w : t.left() * w, mirroredY ? h - t.top() * h : t.top() * h,
+                        std::abs(t.width()) * w, std::abs(t.height()) * h);
+    painter.drawImage(part, colors.mirrored(mirroredX, mirroredY), texels);
+}
+
 void fill(QPainter &painter, const FrameParts::Fill &fill)
 {
     for (const QRectF &rect : fill.rects)
@@ -151,6 +174,8 @@ void paintFrame(QPainter &painter, const PlotFrame &frame, GlyphAtlas &labels, G
     fill(painter, parts.grid);
     painter.save();
     painter.setClipRect(frame.mapping.area);
+    for (const Image::Snapshot &image : frame.images)
+        paintImage(painter, image, frame.mapping, frame.shown);
     for (const Series::Snapshot &series : frame.series)
         if (series.visible)
             paintSeries(painter, series, frame.mappingOf(series), frame.shown);

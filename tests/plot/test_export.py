@@ -24,6 +24,15 @@ def decorate(plot):
     plot.title, plot.xAxis.title, plot.yAxis.title, plot.y2Axis.title = "Signal", "time (s)", "volts", "amps"
 
 
+def with_image(plot):
+    """A spectrogram-like image under a line, zoomed so that its cells are pixels wide, and titles."""
+    rows, columns = np.mgrid[0:60, 0:80]
+    vela.plot.image(plot, np.sin(columns / 7.0) * np.cos(rows / 5.0), (0, 0, 80, 60), colormap="magma")
+    vela.plot.line(plot, 30 + 10 * np.sin(np.linspace(0, 6, 200)), np.linspace(0, 80, 200), color="white", name="ridge")
+    plot.xMin, plot.xMax, plot.yMin, plot.yMax = 10, 50, 5, 45
+    plot.title = "Image"
+
+
 def saved(plot, path, *size):
     """Saves the plot as the PNG file path and answers its pixels, rows × columns × (red, green, blue)."""
     plot.save(path, *size)
@@ -36,10 +45,10 @@ def laid_out(plot, width, height):
     return left, top, width - int(plot.width) + w, height - int(plot.height) + h
 
 
-@pytest.mark.parametrize("theme", ["light", "dark"])
-def test_a_png_of_the_windows_size_shows_what_the_window_does(app, scene, tmp_path, theme):
+@pytest.mark.parametrize("theme, content", [("light", decorate), ("dark", decorate), ("light", with_image)])
+def test_a_png_of_the_windows_size_shows_what_the_window_does(app, scene, tmp_path, theme, content):
     view, plot = show(app, scene)
-    decorate(plot)
+    content(plot)
     plot.theme = theme
     spin(app)
     window = view.grab_window()[..., 2::-1].astype(int)  # blue, green, red, alpha to red, green, blue
