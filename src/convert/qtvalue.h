@@ -112,8 +112,7 @@ inline void *qtValueAddress(QVariant &storage, int typeId)
 }
 
 // qtValueStorage(typeId) holding value, converted as pythonToQtValue converts it. An int, double,
-// bool or QString is made as the QVariant of its converted value, without Qt's lookup of the type
-// by its id.
+// bool or QString is made as the QVariant of its value, without Qt's lookup of the type by its id.
 inline QVariant qtValueOf(int typeId, py::handle value)
 {
     union {
@@ -128,8 +127,10 @@ inline QVariant qtValueOf(int typeId, py::handle value)
     }
     if (typeId == QMetaType::QString)
         return QVariant(readString(value));
+    if (typeId == QMetaType::QVariant)
+        return toVariantAuto(value);
     QVariant storage = qtValueStorage(typeId);
-    pythonToQtValue(typeId, value, qtValueAddress(storage, typeId));
+    detail::storeConverted(typeId, value, qtValueAddress(storage, typeId));
     return storage;
 }
 

@@ -141,7 +141,9 @@ PythonObject *PythonObject::of(py::handle wrapper)
         throw deleted(", as the program ends");
     const auto *holder = internals::holderOf<ObjectPtrBase>(wrapper.ptr());
     QObject *object = holder ? holder->object() : nullptr;
-    if (!object || object->thread() == QThread::currentThread() || !py::isinstance<PythonObject>(wrapper))
+    if (object && object->thread() == QThread::currentThread())
+        return dynamic_cast<PythonObject *>(object);
+    if (!object || !py::isinstance<PythonObject>(wrapper))
         return dynamic_cast<PythonObject *>(liveObject(wrapper));
     // Its own thread may be destroying it meanwhile. The interpreter lock the caller holds keeps it
     // in memory, as Qt's destruction of an object with a wrapper takes the lock to forget the
