@@ -19,6 +19,7 @@ class Vela:
     read_int = "root.count"
     read_seen = "root.seen"
     read_heard = "root.heard"
+    read_report = "root.reported, root.note"
     read_ticks = "root.ticks"
     write_int = "root.count = 5"
     read_geometry = "root.spot; root.area"
@@ -93,6 +94,7 @@ class Vela:
         class Backend(vela.Object):
             count = vela.Property(int, 0)
             progress = vela.Signal(int, arguments=["n"])
+            report = vela.Signal(int, str, arguments=["n", "text"])
 
             @vela.Slot(int, result=int)
             def twice(self, n):
@@ -105,9 +107,9 @@ class Vela:
         root = view.root_object()
         return view, root, backend, lambda name, n: getattr(root, name)(n)
 
-    def emitter(self, backend):
-        """What a worker thread calls to emit backend.progress, fetched on that thread."""
-        return backend.progress
+    def emitter(self, backend, signal="progress"):
+        """What the emitting thread calls to emit the signal of backend, fetched on that thread."""
+        return getattr(backend, signal)
 
 
     def list_model(self, rows):
@@ -157,6 +159,7 @@ class _PeerBase:
     read_int = "read('count')"
     read_seen = "read('seen')"
     read_heard = "read('heard')"
+    read_report = "read('reported'), read('note')"
     read_ticks = "read('ticks')"
     write_int = "write('count', 5)"
     read_geometry = "read('spot'); read('area')"
@@ -273,6 +276,7 @@ class _PeerBase:
         class Backend(QtCore.QObject):
             countChanged = Signal()
             progress = Signal(int, arguments=["n"])
+            report = Signal(int, str, arguments=["n", "text"])
 
             def __init__(self):
                 super().__init__()
@@ -299,8 +303,8 @@ class _PeerBase:
         root = view.rootObject()
         return view, root, backend, self.qml_caller(root)
 
-    def emitter(self, backend):
-        return backend.progress.emit
+    def emitter(self, backend, signal="progress"):
+        return getattr(backend, signal).emit
 
     @functools.cached_property
     def model_classes(self):

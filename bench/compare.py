@@ -50,6 +50,7 @@ ROWS = [Row(*row) for row in [
     ("binding_follow", "a QML binding follows a Python property Python changes, per change", "µs", 1e6, None, None),
     ("qml_calls_slot", "QML calls a Python slot returning an int, per call", "µs", 1e6, None, None),
     ("qml_writes_property", "QML writes a Python property, per write", "µs", 1e6, None, None),
+    ("python_signal", "Python emits `report(int, str)` to a QML handler, per emission", "µs", 1e6, None, None),
     ("worker_signal", "a Python worker thread emits a signal to a QML handler, per emission", "µs", 1e6, None, None),
     ("worker_signal_python", "a Python worker thread emits a signal to a Python callable, per emission", "µs", 1e6,
      None, None),

@@ -44,6 +44,25 @@ with tempfile.NamedTemporaryFile("w", suffix=".qml", delete=False) as qml:
 reader = engine.load(qml.name)
 """
 
+PYTHON_SIGNAL = """
+import tempfile, vela
+class Backend(vela.Object):
+    report = vela.Signal(int, str, arguments=["n", "text"])
+backend = Backend()
+engine = vela.Engine()
+engine.context["backend"] = backend
+with tempfile.NamedTemporaryFile("w", suffix=".qml", delete=False) as qml:
+    qml.write("import QtQuick 2.15\\nItem { property int reported: 0; property string note\\n Connections { target: backend; function onReport(n, text) { reported = n; note = text } } }\\n")
+listener = engine.load(qml.name)
+emit = backend.report
+"""
+
+# The rows of the models workload, fewer.
+LIST_ROWS = """
+import vela
+rows = [{"name": "file%d.png" % i, "size": i} for i in range(1000)]
+"""
+
 OPERATIONS = {
     "read_int": ("", "root.count", "assert root.count == 7"),
     "write_int": ("", "root.count = 5", "assert root.count == 5"),
@@ -52,6 +71,10 @@ OPERATIONS = {
     "signal_delivery": ("", "root.ping(1)", "assert len(delivered) == {count}"),
     # QML reads a plain vela.Property ten times in a function Python calls once.
     "qml_reads_property": (PYTHON_PROPERTY, "reader.read()", "assert reader.read() == 70"),
+    # Python emits report(1, "row") of a vela.Object, which a QML handler receives.
+    "python_signal": (PYTHON_SIGNAL, "emit(1, 'row')", "assert (listener.reported, listener.note) == (1, 'row')"),
+    # A ListModel of 1,000 dict rows built and released.
+    "list_build": (LIST_ROWS, "vela.ListModel(rows)", "assert len(vela.ListModel(rows)) == 1000"),
 }
 
 # A peer runs its backend's statement in the namespace its backend makes, as the side-by-side

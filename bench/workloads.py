@@ -221,7 +221,13 @@ def exec_until(backend, done):
 BACKEND_QML = """Item {
     property int seen: backend.count
     property int heard: 0
-    Connections { target: backend; function onProgress(n) { heard = n } }
+    property int reported: 0
+    property string note
+    Connections {
+        target: backend
+        function onProgress(n) { heard = n }
+        function onReport(n, text) { reported = n; note = text }
+    }
     function callMany(n) { var s = 0; for (var i = 0; i < n; ++i) s += backend.twice(i); return s }
     function writeMany(n) { for (var i = 1; i <= n; ++i) backend.count = i; return backend.count }
 }
@@ -230,8 +236,8 @@ BACKEND_QML = """Item {
 
 def python_backend(backend):
     """QML using a Python object: a binding following its property as Python changes it, QML
-    calling its slot, QML writing its property, a worker thread emitting its signal to a QML handler;
-    each per operation."""
+    calling its slot, QML writing its property, Python emitting its signal of an int and a str to a
+    QML handler, a worker thread emitting its signal to a QML handler; each per operation."""
     view, root, obj, call = backend.backend_scene(write_qml(BACKEND_QML))
     count = 1000 if QUICK else 20000
     namespace = backend.namespace(root)
@@ -252,6 +258,18 @@ def python_backend(backend):
     def check_writes(result):
         expect((result, obj.count, eval(backend.read_seen, namespace)), (count, count, count),
                "the property QML wrote, read back by QML, Python and the binding")
+
+    reported = [0]
+
+    def reports():
+        emit = backend.emitter(obj, "report")
+        first, reported[0] = reported[0] + 1, reported[0] + count
+        for n in range(first, reported[0] + 1):
+            emit(n, "row")
+        return eval(backend.read_report, namespace)
+
+    def handled(report):
+        expect(report, (reported[0], "row"), "the last report the QML handler heard")
 
     emitted = [0]
 
@@ -275,6 +293,7 @@ def python_backend(backend):
         "binding_follow": per_call(follow, repeat=5, check=followed) / count,
         "qml_calls_slot": per_call(lambda: call("callMany", count), repeat=5, check=check_calls) / count,
         "qml_writes_property": per_call(lambda: call("writeMany", count), repeat=5, check=check_writes) / count,
+        "python_signal": per_call(reports, repeat=5, check=handled) / count,
         "worker_signal": per_call(from_worker, repeat=5, check=heard) / count,
     }
 

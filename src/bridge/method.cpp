@@ -44,8 +44,7 @@ void convertArguments(const QMetaMethod &method, const py::args &args, const py:
         // A parameter of a type Qt does not know would receive no value at all.
         if (type == QMetaType::UnknownType)
             throw std::invalid_argument("Unsupported type");
-        values.push_back(qtValueStorage(type));
-        pythonToQtValue(type, args[i], qtValueAddress(values.back(), type));
+        values.push_back(qtValueOf(type, args[i]));
     }
 }
 

@@ -206,9 +206,8 @@ std::string writeNote(const QObject &object, std::string_view name, int type, py
 void writeDirectly(QObject &object, int index, const QMetaProperty &property, std::string_view name, py::handle value)
 {
     const int type = property.userType();
-    QVariant storage = qtValueStorage(type);
+    QVariant storage = withNote([&] { return qtValueOf(type, value); }, [&] { return writeNote(object, name, type, value); });
     void *address = qtValueAddress(storage, type);
-    withNote([&] { pythonToQtValue(type, value, address); }, [&] { return writeNote(object, name, type, value); });
     int status = -1;
     int flags = 0;
     void *argv[] = {address, nullptr, &status, &flags};

@@ -111,4 +111,27 @@ inline void *qtValueAddress(QVariant &storage, int typeId)
     return typeId == QMetaType::QVariant ? &storage : storage.data();
 }
 
+// qtValueStorage(typeId) holding value, converted as pythonToQtValue converts it. An int, double,
+// bool or QString is made as the QVariant of its value, without Qt's lookup of the type by its id.
+inline QVariant qtValueOf(int typeId, py::handle value)
+{
+    union {
+        int n;
+        double x;
+        bool b;
+    } common;
+    if (detail::storeCommon(typeId, value.ptr(), &common)) {
+        if (typeId == QMetaType::Int)
+            return QVariant(common.n);
+        return typeId == QMetaType::Double ? QVariant(common.x) : QVariant(common.b);
+    }
+    if (typeId == QMetaType::QString)
+        return QVariant(readString(value));
+    if (typeId == QMetaType::QVariant)
+        return toVariantAuto(value);
+    QVariant storage = qtValueStorage(typeId);
+    detail::storeConverted(typeId, value, qtValueAddress(storage, typeId));
+    return storage;
+}
+
 } // namespace vela

@@ -75,6 +75,16 @@ void setAttribute(py::handle self, py::str name, py::handle value)
         throw py::error_already_set();
 }
 
+// Qt's argument array for an emission of signal: no result, then the address of each value,
+// which holds its parameter's type as convertedArguments stores it.
+QVarLengthArray<void *, 11> argumentArray(const MethodSpec &signal, std::vector<QVariant> &values)
+{
+    QVarLengthArray<void *, 11> argv{nullptr};
+    for (size_t i = 0; i < values.size(); ++i)
+        argv.push_back(qtValueAddress(values[i], signal.parameters[i].typeId));
+    return argv;
+}
+
 } // namespace
 
 PythonObject::PythonObject(const ObjectClass &objectClass)
@@ -131,7 +141,9 @@ PythonObject *PythonObject::of(py::handle wrapper)
         throw deleted(", as the program ends");
     const auto *holder = internals::holderOf<ObjectPtrBase>(wrapper.ptr());
     QObject *object = holder ? holder->object() : nullptr;
-    if (!object || object->thread() == QThread::currentThread() || !py::isinstance<PythonObject>(wrapper))
+    if (object && object->thread() == QThread::currentThread())
+        return dynamic_cast<PythonObject *>(object);
+    if (!object || !py::isinstance<PythonObject>(wrapper))
         return dynamic_cast<PythonObject *>(liveObject(wrapper));
     // Its own thread may be destroying it meanwhile. The interpreter lock the caller holds keeps it
     // in memory, as Qt's destruction of an object with a wrapper takes the lock to forget the
@@ -358,14 +370,20 @@ void PythonObject::notifyLater(int index)
 
 void PythonObject::emitFromPython(py::handle self, const MethodSpec &signal, const py::args &args, const py::kwargs &kwargs)
 {
-    PythonObject *object = of(self);
-    const QMetaMethod method = object->class_.meta->method(signal.absoluteIndex);
-    if (object->onOwnThread()) {
-        callMetaMethod(object, method, args, kwargs);
-        return;
-    }
+    const QMetaMethod method = signal.level->method(signal.absoluteIndex);
     const auto describeSelf = [&] { return describe(self); };
     std::vector<QVariant> values = convertedArguments(method, args, kwargs, describeSelf);
+    // Asked for after the conversions, which may have run Python code, which lets the interpreter
+    // lock go.
+    PythonObject *object = of(self);
+    if (object->onOwnThread()) {
+        // Activated as moc's code emits, without the meta-call of an invocation. Errors of the
+        // Python code that receivers run reach the caller unchanged.
+        CallbackErrors errors;
+        object->emitSignal(signal, argumentArray(signal, values).data());
+        errors.rethrow();
+        return;
+    }
     // QML and Python receive the value at the emission: a Python value given for an object
     // parameter takes its JavaScript form here, as it does on the object's thread as it is emitted,
     // with its Qt objects kept (and followed) until then.
@@ -375,17 +393,16 @@ void PythonObject::emitFromPython(py::handle self, const MethodSpec &signal, con
             if (isAny(i) && values[i].userType() == typeids::objectHolder())
                 values[i] = jsVariantToKeep(values[i].value<ObjectHolder>().carried().ref());
     }, [&] { return "while emitting " + method.methodSignature().toStdString() + " of " + describe(self); });
-    // The conversions may have run Python code, which lets the interpreter lock go.
+    // The conversions may have run Python code again.
     object = of(self);
-    crossTo(object, [object, &signal, method, isAny, values = std::move(values)]() mutable {
-        // The kept values keep their objects through the emission; receivers get the pointers.
-        std::vector<QVariant> forQt(values.size());
-        std::vector<void *> argv{nullptr};
-        for (size_t i = 0; i < values.size(); ++i) {
-            QVariant &value = isAny(i) ? (forQt[i] = keptForQt(values[i])) : values[i];
-            argv.push_back(qtValueAddress(value, method.parameterType(int(i))));
-        }
-        object->emitSignal(signal, argv.data());
+    crossTo(object, [object, &signal, isAny, values = std::move(values)]() mutable {
+        // The kept values keep their objects through the emission, for which the values take the
+        // form Qt reads; receivers get the pointers.
+        std::vector<QVariant> kept(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            if (isAny(i))
+                kept[i] = std::exchange(values[i], keptForQt(values[i]));
+        object->emitSignal(signal, argumentArray(signal, values).data());
     });
     handOverToDrains();
 }
@@ -551,12 +568,12 @@ void PythonObject::emitSignal(const MethodSpec &method, void **argv)
 {
     // A Python value passed for an object parameter reaches QML as JavaScript values, as it does
     // from a property.
-    const size_t count = method.parameters.size();
-    std::vector<void *> arguments(argv, argv + 1 + count);
-    std::vector<QVariant> converted(count);
-    for (size_t i = 0; i < count; ++i) {
+    const int count = int(method.parameters.size());
+    QVarLengthArray<void *, 11> arguments(argv, argv + 1 + count);
+    QVarLengthArray<QVariant, 10> converted(count);
+    for (int i = 0; i < count; ++i) {
         const auto *value = static_cast<const QVariant *>(argv[i + 1]);
-        if (method.parameters[i].kind != MemberType::Any || value->userType() != typeids::objectHolder())
+        if (method.parameters[size_t(i)].kind != MemberType::Any || value->userType() != typeids::objectHolder())
             continue;
         callFromQt([&] {
             converted[i] = jsVariant(value->value<ObjectHolder>().carried().ref());
