@@ -13,6 +13,7 @@ MARKED = SCENE.replace('PlotView { objectName: "plot"; anchors.fill: parent }', 
         PlotMarker { objectName: "mark"; value: 2; color: "#0000ff"; onMoved: parent.heard = parent.heard.concat([value]) }
     }""")
 BLUE_INK = [255, 0, 0, 255]
+FRAME = [90, 90, 90]  # the light theme's frame colour, which the crosshair is drawn in
 
 
 def blue_columns(view, plot):
@@ -93,7 +94,7 @@ def test_a_shift_drag_zooms_to_the_rectangle_it_spans(app, scene):
 def test_the_crosshair_follows_the_pointer_snaps_to_a_sample_near_it_and_tells_qml_where_it_points(app, scene):
     view, plot = show(app, scene)
     set_range(plot, 0, 10, 0, 10)
-    vela.plot.line(plot, [2.0, 2.0], [0.0, 10.0], color=(0.0, 0.0, 1.0))
+    vela.plot.line(plot, np.full(201, 2.0), np.linspace(0, 10, 201), color=(0.0, 0.0, 1.0))
     plot.crosshair = True
     left, top, width, height = plot.plotArea
     at = lambda x, y: (left + x / 10 * width + 0.5, top + (10 - y) / 10 * height + 0.5)
@@ -101,13 +102,14 @@ def test_the_crosshair_follows_the_pointer_snaps_to_a_sample_near_it_and_tells_q
     spin(app)
     assert tuple(plot.cursor) == pytest.approx((5, 7), abs=0.05)
     frame_ink = np.array(view.grab_window()[int(top) + 5, int(left) + 5:int(left + width) - 5, :3], int)
-    # The vertical line of the crosshair crosses the top of the area at the pointer's column.
-    dark = np.nonzero(frame_ink.sum(axis=1) < 400)[0] + int(left) + 5
+    # The vertical line of the crosshair, in the frame's colour, crosses the top of the area at the
+    # pointer's column.
+    dark = np.nonzero((frame_ink == FRAME).all(axis=1))[0] + int(left) + 5
     assert any(abs(c - at(5, 7)[0]) <= 1 for c in dark)
     vela_test.mouse(plot, "hover", *at(5.1, 2.2))  # within reach of the line at y = 2
     spin(app)
     row = int(np.floor(at(5.1, 2)[1]))
     band = np.array(view.grab_window()[row - 1:row + 2, int(left) + 5:int(left) + 60, :3], int)
-    assert (band.sum(axis=2) < 400).any(axis=1).any()  # the horizontal line snapped to y = 2
+    assert (band == FRAME).all(axis=2).any()  # the horizontal line snapped to y = 2, over the line there
     vela_test.mouse(plot, "hover", left + width + 30, top + 10)  # off the area
     assert np.isnan(plot.cursor).all()
