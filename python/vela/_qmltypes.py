@@ -203,6 +203,12 @@ def file_name(uri):
     return uri.split(".")[-1] + ".qmltypes"
 
 
+def qmldir_text(uri):
+    # Qt 6's tools find the value types QColor, QPointF... in the modules a module depends on: they
+    # are QtQuick's. What Qt 5 needs is in its built-in types.
+    return "module %s\ntypeinfo %s\n%s" % (uri, file_name(uri), "depends QtQuick\n" if QT6 else "")
+
+
 def write(outdir):
     """Writes the folder of each registered module under outdir; answers the folders written."""
     folders = []
@@ -210,7 +216,7 @@ def write(outdir):
         folder = os.path.join(outdir, *uri.split("."))
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "qmldir"), "w") as qmldir:
-            qmldir.write("module %s\ntypeinfo %s\n" % (uri, file_name(uri)))
+            qmldir.write(qmldir_text(uri))
         with open(os.path.join(folder, file_name(uri)), "w") as types:
             types.write(Writer(module).text())
         folders.append(folder)

@@ -89,8 +89,9 @@ def module_file(out, *parts):
 def test_the_runner_writes_a_folder_per_module_uri(generated):
     out, _, printed = generated
     assert printed.split() == ["wrote", os.path.join("out", "Demo"), "wrote", os.path.join("out", "Demo", "Extra")]
-    assert (out / "Demo" / "qmldir").read_text() == "module Demo\ntypeinfo Demo.qmltypes\n"
-    assert (out / "Demo" / "Extra" / "qmldir").read_text() == "module Demo.Extra\ntypeinfo Extra.qmltypes\n"
+    depends = "depends QtQuick\n" if QT6 else ""
+    assert (out / "Demo" / "qmldir").read_text() == "module Demo\ntypeinfo Demo.qmltypes\n" + depends
+    assert (out / "Demo" / "Extra" / "qmldir").read_text() == "module Demo.Extra\ntypeinfo Extra.qmltypes\n" + depends
 
 
 # (text of the Qt 5 file, text of the Qt 6 file): each a part of Demo.qmltypes.
