@@ -106,6 +106,7 @@ class Writer:
     def __init__(self, module):
         self.module = module
         self.lines = []
+        self.owner = None  # the name of the component being written
 
     def line(self, depth, text):
         self.lines.append("    " * depth + text if text else "")
@@ -127,13 +128,20 @@ class Writer:
         """The fields that give a property's, parameter's or result's type."""
         named = class_of(type_name)
         if named is None:
-            return [("type", quoted("string" if type_name == "QString" and not QT6 else type_name))]
+            return [("type", quoted(self.value_type(type_name)))]
         named = self.module.tool_name(named)
         if type_name.startswith(LIST_PREFIX):
             return [("type", quoted(named)), ("isList", "true")]
         if returned and not QT6:  # Qt 5's tools read a result's pointer in its type name
             return [("type", quoted(named + "*"))]
         return [("type", quoted(named)), ("isPointer", "true")]
+
+    def value_type(self, type_name):
+        """An enumeration of the component's own class goes by its own name, as Qt's tools write it."""
+        owner, _, enum = type_name.rpartition("::")
+        if owner and owner == self.owner:
+            return enum
+        return "string" if type_name == "QString" and not QT6 else type_name
 
     def text(self):
         self.line(0, "import QtQuick.tooling 1.2")
@@ -147,6 +155,7 @@ class Writer:
         return "\n".join(self.lines) + "\n"
 
     def component(self, component):
+        self.owner = component.name
         fields = [("name", quoted(component.name))]
         if QT6:
             fields.append(("accessSemantics", quoted("reference")))
