@@ -41,6 +41,7 @@ class Module:
             while name in self.classes or name in self.components:
                 name += "_"
             component = self.components[name] = Component(name, "QObject", self.flat_members(meta))
+            self.add_named_classes(component.members)
         component.exports.append((self.uri, registration["name"], registration["major"], registration["minor"]))
         component.singleton |= registration["singleton"]
 
@@ -53,19 +54,23 @@ class Module:
         return "QObject" if class_name == self.root.class_name else class_name
 
     def add_class(self, meta):
-        """The component of a Python class, made with those of its bases and of the classes its members
-        name when first met."""
+        """The component of a Python class, made with those of its bases and of the classes its
+        members name when first met."""
         if meta.class_name not in self.components:
             members = _native._meta_members(meta)
             component = Component(meta.class_name, self.tool_name(meta.super_class.class_name), members)
             self.components[meta.class_name] = component
             if self.is_python_class(meta.super_class):
                 self.add_class(meta.super_class)
-            for type_name in member_types(members):
-                named = self.classes.get(class_of(type_name))
-                if named is not None and self.is_python_class(named):
-                    self.add_class(named)
+            self.add_named_classes(members)
         return self.components[meta.class_name]
+
+    def add_named_classes(self, members):
+        """The components of the Python classes that the members' types name."""
+        for type_name in member_types(members):
+            named = self.classes.get(class_of(type_name))
+            if named is not None and self.is_python_class(named):
+                self.add_class(named)
 
     def flat_members(self, meta):
         """Every member a meta-object has beyond QObject's, its base's first."""
