@@ -48,8 +48,8 @@ def Slot(*types, result=None):
     its return value (None for none). Types are those of vela.Property.
 
     An async def method becomes a slot that starts it as a task on the running asyncio loop (see
-    vela.run) and returns at once; QML gets no result, and an exception the task raises is printed
-    with its traceback."""
+    vela.run) and returns at once; QML gets no result, Python the task. An exception the task raises
+    is printed with its traceback."""
 
     def declare(function):
         if inspect.iscoroutinefunction(function):
@@ -78,6 +78,7 @@ def _starting_task(coroutine_function):
         task = loop.create_task(coroutine_function(*args))
         _running_slots.add(task)
         task.add_done_callback(_slot_ended)
+        return task
 
     return start
 
