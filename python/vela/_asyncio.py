@@ -86,11 +86,11 @@ class EventLoop(asyncio.SelectorEventLoop):
             sys.set_asyncgen_hooks(*old_agen_hooks)
 
     def _run_passes(self):
-        deadline = time.monotonic() + BATCH_SECONDS
-        while True:
-            self._run_once()
-            if self._stopping or not self._ready or time.monotonic() >= deadline:
-                break
+        run_once, ready, clock = self._run_once, self._ready, time.monotonic
+        deadline = clock() + BATCH_SECONDS
+        run_once()
+        while ready and not self._stopping and clock() < deadline:
+            run_once()
         if self._stopping:
             vela_.QCoreApplication.exit(0)
         elif self._ready:
