@@ -1,4 +1,8 @@
 """vela.Object, the base of Python classes whose instances QML uses, and the Slot decorator."""
+import asyncio
+import functools
+import inspect
+import sys
 from typing import TYPE_CHECKING
 
 from . import _native
@@ -41,10 +45,46 @@ _native.define_class(Object)
 
 def Slot(*types, result=None):
     """Makes a method callable from QML with parameters of the given types; result is the type of
-    its return value (None for none). Types are those of vela.Property."""
+    its return value (None for none). Types are those of vela.Property.
+
+    An async def method becomes a slot that starts it as a task on the running asyncio loop (see
+    vela.run) and returns at once; QML gets no result, Python the task. An exception the task raises
+    is printed with its traceback."""
 
     def declare(function):
+        if inspect.iscoroutinefunction(function):
+            if result is not None:
+                raise TypeError(f"{function.__qualname__}: an async slot gives QML no result; emit a signal "
+                                f"with it when it is ready, and leave out result=")
+            function = _starting_task(function)
         function._vela_slot = (types, result)
         return function
 
     return declare
+
+
+# The tasks of async slots, kept until they end: asyncio holds only weak references to tasks.
+_running_slots = set()
+
+
+def _starting_task(coroutine_function):
+    @functools.wraps(coroutine_function)
+    def start(*args):
+        try:
+            loop = asyncio.get_running_loop()
+        except RuntimeError:
+            raise RuntimeError(f"{coroutine_function.__qualname__} is an async slot: it runs on an asyncio loop; "
+                               f"run the program with vela.run(main())") from None
+        task = loop.create_task(coroutine_function(*args))
+        _running_slots.add(task)
+        task.add_done_callback(_slot_ended)
+        return task
+
+    return start
+
+
+def _slot_ended(task):
+    _running_slots.discard(task)
+    if not task.cancelled() and task.exception() is not None:
+        error = task.exception()
+        sys.excepthook(type(error), error, error.__traceback__)

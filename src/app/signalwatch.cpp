@@ -34,9 +34,12 @@ SignalWatch::~SignalWatch()
 {
     if (!setWakeupFd_)
         return;
-    if (!setWakeupFd(previous_)) {
+    const int current = setWakeupFd(previous_);
+    if (current == -2) {
         PyErr_WriteUnraisable(setWakeupFd_.ptr());
         setWakeupFd(-1);
+    } else if (current != write_.fd) {
+        setWakeupFd(current); // taken over during the loop (asyncio's signal handlers): still needed
     }
 }
 
@@ -46,17 +49,25 @@ SignalWatch::Descriptor::~Descriptor()
         close(fd);
 }
 
-bool SignalWatch::setWakeupFd(int fd) noexcept
+int SignalWatch::setWakeupFd(int fd) noexcept
 {
     PyObject *previous = PyObject_CallFunction(setWakeupFd_.ptr(), "i", fd);
-    Py_XDECREF(previous);
-    return previous;
+    if (!previous)
+        return -2;
+    const int answer = int(PyLong_AsLong(previous));
+    Py_DECREF(previous);
+    return answer;
 }
 
 void SignalWatch::runHandlers()
 {
     char bytes[64];
-    while (read(read_.fd, bytes, sizeof bytes) > 0) {
+    ssize_t count;
+    while ((count = read(read_.fd, bytes, sizeof bytes)) > 0) {
+        // The descriptor set before the loop (asyncio's self-pipe) learns of the signals too; a full
+        // pipe has signals to read already.
+        if (previous_ >= 0 && write(previous_, bytes, size_t(count)) < 0)
+            continue;
     }
     callFromQt([this] {
         if (PyErr_CheckSignals() != 0) {

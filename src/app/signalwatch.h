@@ -22,6 +22,7 @@ public:
 
     // The lock is held. The previous descriptor comes back before the pipe closes, so that no signal
     // is written to a stale descriptor; if it was closed meanwhile, Python says so and none is set.
+    // One set during the loop by someone else stays.
     ~SignalWatch();
 
     SignalWatch(const SignalWatch &) = delete;
@@ -33,7 +34,8 @@ private:
         ~Descriptor();
     };
 
-    bool setWakeupFd(int fd) noexcept;
+    // Answers the descriptor set before, or -2 if Python refused (its error set).
+    int setWakeupFd(int fd) noexcept;
     void runHandlers();
 
     ErrorSink handlerFailed_;

@@ -153,6 +153,58 @@ int disconnectAll(const Signal &self)
     return count;
 }
 
+// What an emission hands the coroutine that awaited it: None for no argument, the argument for one,
+// a tuple for more.
+py::object emissionResult(const py::args &args)
+{
+    if (args.empty())
+        return py::none();
+    return args.size() == 1 ? py::object(args[0]) : py::object(args);
+}
+
+// Awaiting a signal waits for its next emission on the running asyncio loop; a sender deleted first
+// fails the wait instead of leaving it pending forever. Either way both connections go.
+py::object awaitEmission(const Signal &self)
+{
+    QObject *sender = liveTarget(self.object, "Signal", self.signal);
+    py::module_ asyncio = py::module_::import("asyncio");
+    py::object loop = withNote([&] { return asyncio.attr("get_running_loop")(); }, [&] {
+        return "awaiting " + self.signal.methodSignature().toStdString() + " of " + describeObject(*sender)
+            + ": run the coroutine with vela.run(...) or another running asyncio loop";
+    });
+    py::object future = loop.attr("create_future")();
+    auto connections = std::make_shared<std::vector<SignalConnection>>();
+    auto settle = [asyncio, loop, future, connections](py::object method, py::object value) {
+        for (const SignalConnection &connection : *connections)
+            delete connection.target.data();
+        connections->clear();
+        py::object settleNow = py::cpp_function([future, method](py::object value) {
+            if (!future.attr("done")().cast<bool>())
+                future.attr(method)(value);
+        });
+        // The emission may come on another thread, where the loop is touched only threadsafe.
+        if (asyncio.attr("_get_running_loop")().is(loop))
+            settleNow(value);
+        else
+            loop.attr("call_soon_threadsafe")(settleNow, value);
+    };
+    const std::string deleted = std::string(self.signal.name().constData()) + " of " + describeObject(*sender)
+        + ": the object was deleted before it emitted";
+    static const QMetaMethod destroyed = QMetaMethod::fromSignal(&QObject::destroyed);
+    connections->push_back(connect(self, py::cpp_function([settle](py::args args) {
+        settle(py::str("set_result"), emissionResult(args));
+    })));
+    connections->push_back(connect(Signal{self.object, destroyed}, py::cpp_function([settle, deleted](py::args) {
+        settle(py::str("set_exception"), py::module_::import("builtins").attr("RuntimeError")(deleted));
+    })));
+    future.attr("add_done_callback")(py::cpp_function([connections](py::handle) {
+        for (const SignalConnection &connection : *connections)
+            delete connection.target.data();
+        connections->clear();
+    }));
+    return future.attr("__await__")();
+}
+
 constexpr char signalSignature[] = "(self: vela_.types.Signal, *args, **kwargs) -> None";
 
 } // namespace
@@ -163,7 +215,8 @@ void registerSignal(py::module_ &types)
     signal.def("__call__", [](const Signal &self, py::args args, py::kwargs kwargs) { emitSignal(self, args, kwargs); })
         .def("connect", connect)
         .def("disconnect", disconnectCallable)
-        .def("disconnect", disconnectAll);
+        .def("disconnect", disconnectAll)
+        .def("__await__", awaitEmission);
     overrideSlots(signal, callThroughSlot<Signal, emitSignal, signalSignature>);
 
     py::class_<SignalConnection>(types, "SignalConnection")

@@ -3,6 +3,8 @@
 #include "convert/internals.h"
 #include "process/process.h"
 
+#include <utility>
+
 namespace vela {
 
 namespace {
@@ -17,6 +19,8 @@ thread_local __constinit CallbackErrors *innermostCallbackErrors VELA_FAST_TLS =
 
 // How many calls from Qt into Python are open on this thread.
 thread_local __constinit int openCallbacks VELA_FAST_TLS = 0;
+
+thread_local __constinit CallbacksObserver *callbacksObserver VELA_FAST_TLS = nullptr;
 
 } // namespace
 
@@ -93,7 +97,13 @@ CallbackScope::CallbackScope()
     ++openCallbacks;
 }
 
-CallbackScope::~CallbackScope() { --openCallbacks; }
+CallbacksObserver *observeCallbacks(CallbacksObserver *observer) { return std::exchange(callbacksObserver, observer); }
+
+CallbackScope::~CallbackScope()
+{
+    if (--openCallbacks == 0 && callbacksObserver)
+        callbacksObserver->outermostCallbackEnded();
+}
 
 void setUncaughtErrorHandler(UncaughtErrorHandler handler) { process().uncaughtErrorHandler = handler; }
 

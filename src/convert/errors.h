@@ -77,6 +77,19 @@ int callbackDepth();
 // stops here, well before the C stack does, with RecursionError in the innermost call.
 constexpr int maxCallbackDepth = 100;
 
+// Told, on its thread, each time the outermost Qt entry into Python there has ended, with the lock
+// still held: the asyncio loop looks there for work that Python code gave it from a Qt callback.
+class CallbacksObserver {
+public:
+    virtual void outermostCallbackEnded() noexcept = 0;
+
+protected:
+    ~CallbacksObserver() = default;
+};
+
+// Sets this thread's observer (nullptr for none); answers the previous one.
+CallbacksObserver *observeCallbacks(CallbacksObserver *observer);
+
 class CallbackScope {
 public:
     CallbackScope();

@@ -5,6 +5,7 @@
 #include "package/descriptors.h"
 #include "package/engine.h"
 #include "package/jsvalue.h"
+#include "package/loopwakeup.h"
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 #include "package/qmltypes.h"
@@ -24,6 +25,7 @@ PYBIND11_MODULE(_native, module)
     vela::registerTypeInfo(module);
     vela::registerEngine(module);
     vela::registerJsValues(module);
+    vela::registerLoopWakeup(module);
     vela::registerModels(module);
     vela::registerPlot(module);
     // The Qt the module runs on, as its libraries tell.

@@ -41,9 +41,10 @@ ObjectPtr<T> makeOwned(bool needsGui, Args &&...args)
 
 void setSource(QQuickView &view, const QUrl &source)
 {
-    if (callbackDepth() > 0) {
+    if (callbackDepth() > 0 && view.rootObject()) {
         // The scene being replaced may be running the code that called Python: it is replaced
-        // once control is back in the event loop.
+        // once control is back in the event loop. A view without a scene loads at once, as code
+        // running on the asyncio loop, always in a callback, expects.
         QMetaObject::invokeMethod(&view, [view = QPointer<QQuickView>(&view), source] {
             if (view)
                 view->setSource(source);

@@ -1,4 +1,4 @@
-from typing import Any, Callable, overload
+from typing import Any, Callable, Generator, overload
 
 from . import _BindingType
 
@@ -14,6 +14,8 @@ class Signal(metaclass=_BindingType):
     def disconnect(self, callable: Callable[..., object], /) -> bool: ...
     @overload
     def disconnect(self) -> int: ...
+    # The next emission's arguments: None for none, the value for one, a tuple for more.
+    def __await__(self) -> Generator[Any, None, Any]: ...
 
 class SignalConnection(metaclass=_BindingType):
     def disconnect(self) -> None: ...

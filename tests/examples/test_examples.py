@@ -4,6 +4,7 @@ import textwrap
 import numpy as np
 
 from support.colours import BLUE, GREEN, RED
+from support import process
 from support.process import report, run_python, successful
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
@@ -162,3 +163,10 @@ def test_scope_scrolls_as_the_worker_appends(tmp_path):
     trace = (last[..., 0] > 150) & (last[..., 2] < 100)  # the trace's blue, BGRA
     assert trace[:, 80:620].any(axis=0).mean() > 0.95  # across the plot
     assert np.abs(first - last).mean() > 0.5  # the picture moves
+
+
+def test_chat_sends_over_tcp_from_the_window_and_lists_the_answers():
+    result = successful(process.run([os.path.join(EXAMPLES, "chat.py")], timeout=120, cwd=EXAMPLES,
+                            env={"VELA_EXAMPLE_MS": "500"}))
+    assert "Traceback" not in result.stderr, result.stderr
+    assert result.stdout.split("\n")[:6] == ["hello", "over tcp", "from asyncio", "HELLO", "OVER TCP", "FROM ASYNCIO"]
