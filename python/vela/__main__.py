@@ -87,7 +87,9 @@ def write_qmltypes(module, outdir):
 
     from . import _qmltypes
 
+    # The module's own imports are found beside it, as when it runs as a program.
     if module.endswith(".py"):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(module)))
         runpy.run_path(module)
     else:
         sys.path.insert(0, os.getcwd())
@@ -102,7 +104,8 @@ def write_qmltypes(module, outdir):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m vela", description="Show a QML file.")
+    parser = argparse.ArgumentParser(prog="python3 -m vela",
+                                     description="Show a QML file, or describe the QML types a Python module registers.")
     parser.add_argument("--version", action="version", version="vela on Qt " + vela.qt_version)
     parser.add_argument("qml", nargs="?", help="the QML file to show")
     parser.add_argument("--style", help="the Qt Quick Controls 2 style")
