@@ -199,3 +199,11 @@ def test_a_module_that_registers_nothing_or_fails_is_reported(tmp_path, code, st
     result = run("--qmltypes", "nothing_registered.py", "out", cwd=str(tmp_path))
     assert result.returncode == status and said in result.stderr, result.stderr
     assert not (tmp_path / "out").exists()
+
+
+def test_a_py_file_finds_its_imports_beside_it(tmp_path):
+    (tmp_path / "app").mkdir()
+    (tmp_path / "app" / "sibling.py").write_text("import vela\nclass Thing(vela.Object):\n    pass\n")
+    (tmp_path / "app" / "main.py").write_text("import vela, sibling\nvela.register_type(sibling.Thing, 'Things', 2, 1)\n")
+    process.successful(run("--qmltypes", os.path.join("app", "main.py"), "out", cwd=str(tmp_path)))
+    assert 'exports: ["Things/Thing 2.1"]' in module_file(tmp_path / "out", "Things")
