@@ -134,7 +134,7 @@ void registerDescriptors(py::module_ &module)
                                                  type->ht_type.tp_descr_set = propertyDescrSet;
                                              }));
     property.def(py::init([](py::object type, py::object initial, bool readonly, py::object notify) {
-        resolveType(type); // unknown types fail where they are declared
+        checkDeclaredType(type); // unknown types fail where they are declared
         if (!notify.is_none() && !PyUnicode_Check(notify.ptr()))
             throw py::type_error("vela.Property: notify is the name of a vela.Signal of the class, got " + typeName(notify));
         return PropertyDeclaration{type, initial.is(py::ellipsis()) ? py::object() : initial, readonly, notify};
@@ -170,7 +170,7 @@ void registerDescriptors(py::module_ &module)
                                          }));
     signal.def(py::init([](py::args types, py::object arguments) {
         for (py::handle type : types)
-            resolveType(type);
+            checkDeclaredType(type);
         return SignalDeclaration{types, arguments};
     }), py::kw_only(), py::arg("arguments") = py::none());
 

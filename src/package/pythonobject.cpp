@@ -13,6 +13,7 @@
 #include "crossing/crossing.h"
 #include "process/process.h"
 #include "package/accessors.h"
+#include "package/enums.h"
 #include "package/memberconversion.h"
 
 #include <QJSEngine>
@@ -465,6 +466,11 @@ void PythonObject::writeFromQt(int index, const void *source)
     }
     switch (property.type.kind) {
     case MemberType::Value: {
+        const EnumType *enumeration = property.type.enumeration;
+        if (const int n = enumeration ? *static_cast<const int *>(source) : 0; enumeration && !enumeration->has(n)) {
+            refuseQmlWrite(property, enumeration->outside(n));
+            return;
+        }
         QVariant value = qt::variantOf(property.type.typeId, source);
         const std::lock_guard<std::mutex> shared(sharedValues_);
         if (value == values_[i])
@@ -539,6 +545,17 @@ bool PythonObject::notifyDueAfterSetterFromQt(int index, const void *source)
         }
     });
     return changed;
+}
+
+void PythonObject::refuseQmlWrite(const PropertySpec &property, const std::string &why)
+{
+    withInterpreter([&] {
+        try {
+            throw py::value_error(class_.className.toStdString() + "." + property.name.toStdString() + ": " + why);
+        } catch (...) {
+            reportSlotError(*this);
+        }
+    });
 }
 
 void PythonObject::announceQmlWrite(const PropertySpec &property)

@@ -85,6 +85,8 @@ private:
     void emitSignal(const MethodSpec &method, void **argv);
     void readGetterForQt(int index, void *target);
     bool notifyDueAfterSetterFromQt(int index, const void *source);
+    // A value QML wrote that the property refuses: a ValueError, which goes where errors of slots go.
+    void refuseQmlWrite(const PropertySpec &property, const std::string &why);
     void announceQmlWrite(const PropertySpec &property);
 
     const ObjectClass &class_;
