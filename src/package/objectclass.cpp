@@ -83,6 +83,7 @@ void setInitial(PropertySpec &property, py::handle initial)
         property.initialPython = py::none();
         property.initial = qt::variantOf(property.type.typeId, nullptr);
         break;
+    case MemberType::List:
     case MemberType::None:
         break;
     }
@@ -317,10 +318,11 @@ void ClassDefinition::addProperties()
         property.name = QByteArray::fromStdString(name);
         property.getter = declaration->getter;
         property.setter = declaration->setter;
-        property.readonly = declaration->readonly || (property.getter && !property.setter);
+        // QML changes a list's items, never the list.
+        property.readonly = declaration->readonly || (property.getter && !property.setter) || declaration->list;
         property.notifyMethod = methodBase_ + notifySignal;
         withNote([&] {
-            property.type = resolve(declaration->type);
+            property.type = declaration->list ? listType(declaration->type) : resolve(declaration->type);
             setInitial(property, declaration->initial);
         }, [&] { return "in the property " + where(name); });
         description_.properties.push_back(
@@ -423,6 +425,21 @@ MemberType resolveType(py::handle spec)
     }
     throw py::type_error("unsupported type " + std::string(py::str(spec))
                          + ": use int, float, bool, str, object, a Qt value type name, a vela.Object subclass or an enum.IntEnum");
+}
+
+MemberType listType(py::handle itemClass)
+{
+    const bool objectClass = PyType_Check(itemClass.ptr())
+        && (classOf(itemClass) || PyObject_IsSubclass(itemClass.ptr(), py::type::of<QObject>().ptr()) == 1);
+    if (!objectClass)
+        throw py::type_error("vela.ListProperty: the items are of a vela.Object subclass or a vela_.QObject class, not "
+                             + std::string(py::str(itemClass)));
+    MemberType type;
+    type.kind = MemberType::List;
+    type.typeId = qt::objectListTypeId();
+    type.typeName = "QQmlListProperty<QObject>";
+    type.objectClass = py::reinterpret_borrow<py::object>(itemClass);
+    return type;
 }
 
 void checkDeclaredType(py::handle spec)

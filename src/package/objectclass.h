@@ -25,6 +25,7 @@ struct MemberType {
         Any,    // any Python value: JavaScript arrays and objects for lists and dicts
         Object, // an instance of a vela.Object subclass
         None,   // no result
+        List,   // the items of a list property, objects of objectClass
     };
     Kind kind = None;
     int typeId = QMetaType::Void;
@@ -81,6 +82,10 @@ ObjectClass *classOf(py::handle type);
 // The member type a declaration names: int, float, bool, str, object, a Qt value type by name, a
 // vela.Object subclass or an enumeration of a class body; TypeError for anything else.
 MemberType resolveType(py::handle spec);
+
+// The type of a list property whose items are of itemClass, a vela.Object subclass or any
+// vela_.QObject class; TypeError for anything else.
+MemberType listType(py::handle itemClass);
 
 // The check a declaration makes of its type before its class exists: an enumeration is resolved
 // with the class whose body declares it.
