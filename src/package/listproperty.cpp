@@ -7,6 +7,7 @@
 #include "convert/errors.h"
 #include "package/pythonobject.h"
 
+#include <QMultiHash>
 #include <QQmlEngine>
 #include <QThread>
 
@@ -117,12 +118,16 @@ QObject *ItemList::at(size_t index) const
     return index < items_.size() ? items_[index].object.data() : nullptr;
 }
 
-ItemList::Item ItemList::enter(QObject *object, py::handle python)
+void ItemList::requireItem(py::handle python) const
 {
     const py::handle itemClass = property_.type.objectClass;
-    if (!object || !py::isinstance(python, itemClass))
-        throw py::type_error(where() + ": its items are " + std::string(py::str(itemClass.attr("__name__"))) + " objects, not "
-                             + (object ? typeName(python) : std::string("null")));
+    if (!py::isinstance(python, itemClass))
+        throw py::type_error(where() + ": its items are " + std::string(py::str(itemClass.attr("__name__")))
+                             + " objects, not " + typeName(python));
+}
+
+ItemList::Item ItemList::enter(QObject *object, py::handle python)
+{
     Item item{object, Carried(py::reinterpret_borrow<py::object>(python)), {}, false};
     if (ownedByWrapper(object)) {
         // As for an object property: QML would otherwise take an object without a parent for its own.
@@ -160,21 +165,29 @@ void ItemList::assign(py::handle iterable)
     const py::list given(py::reinterpret_borrow<py::object>(iterable));
     std::vector<QObject *> objects;
     for (py::handle value : given) {
-        const py::handle itemClass = property_.type.objectClass;
-        if (!py::isinstance(value, itemClass))
-            throw py::type_error(where() + ": its items are " + std::string(py::str(itemClass.attr("__name__")))
-                                 + " objects, not " + typeName(value));
+        requireItem(value);
         objects.push_back(liveObject(value));
     }
     const bool same = std::equal(objects.begin(), objects.end(), items_.begin(), items_.end(),
                                  [](QObject *object, const Item &item) { return object == item.object; });
     if (same)
         return;
-    std::vector<Item> left;
-    while (!items_.empty())
-        left.push_back(leave(items_.size() - 1));
-    for (size_t i = 0; i < objects.size(); ++i)
-        items_.push_back(enter(objects[i], given[i]));
+    // Items that stay are moved over, so that a change costs little more than Python's list does.
+    std::vector<Item> before = std::exchange(items_, {});
+    QMultiHash<QObject *, size_t> staying;
+    for (size_t i = before.size(); i-- > 0;)
+        staying.insert(before[i].object.data(), i);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const auto found = staying.find(objects[i]);
+        if (found == staying.end()) {
+            items_.push_back(enter(objects[i], given[i]));
+            continue;
+        }
+        items_.push_back(std::move(before[found.value()]));
+        staying.erase(found);
+    }
+    for (const size_t i : staying)
+        letGo(before[i]);
     CallbackErrors errors;
     owner_.notify(property_);
     errors.rethrow();
@@ -185,7 +198,9 @@ bool ItemList::enterFromQml(QObject *object, Item &item)
     bool entered = false;
     withInterpreter([&] {
         try {
-            item = enter(object, objectToPython(object));
+            const py::object python = objectToPython(object);
+            requireItem(python);
+            item = enter(object, python);
             entered = true;
         } catch (...) {
             reportSlotError(owner_);

@@ -53,7 +53,9 @@ private:
         bool adopted = false;
     };
     std::string where() const;
-    // The item for object, or TypeError for one of another class; with the interpreter lock held.
+    // TypeError unless python is an item of the list's class; with the interpreter lock held.
+    void requireItem(py::handle python) const;
+    // The item of the object of python, which it keeps in the list.
     Item enter(QObject *object, py::handle python);
     // Lets go of an item taken out of the list: an adopted object goes back to QML unless the list
     // holds it again.

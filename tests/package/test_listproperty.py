@@ -207,7 +207,8 @@ def test_deleted_items_leave_the_list_and_qml_items_live_while_listed():
         vela.QObject.parent.fset(held, parent)
         shelf.books.append(held)
         shelf.books[0].deleteLater(); del parent; spin()
-        print(root.count, [b.title for b in shelf.books])     # deleted by Qt
+        root.collect(); spin()
+        print(root.count, [b.title for b in shelf.books])     # deleted by Qt, the rest still kept
         books = shelf.books
         shelf.books.append(Book())
         del shelf
