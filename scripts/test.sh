@@ -21,13 +21,14 @@ cmake --build build-asan -j "$(nproc)"
 # The interpreter itself is not instrumented: the runtimes are preloaded, and leak detection is off
 # because the interpreter keeps its own allocations until exit. The pip installation builds its own
 # module, so it is not repeated here. Reports go to files, because pytest captures the stderr of the
-# process they would abort; any report fails the run and is printed.
+# process they would abort; any report fails the run and is printed. Rendering runs under the
+# threaded render loop alone, and the stub checks, pure Python, are left to the first two passes.
 reports="$(mktemp -d)"
 status=0
 LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path=$reports/asan" \
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" \
-PYTHONPATH="$PWD/build-asan:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests --ignore=tests/packaging/test_install.py "$@" || status=$?
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan" VELA_RENDER_LOOPS=threaded \
+PYTHONPATH="$PWD/build-asan:$PWD/python" xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 -m pytest -q -p no:cacheprovider tests --ignore=tests/packaging "$@" || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
     for report in "$reports"/*; do echo "== $report"; cat "$report"; done
     [ "$status" -ne 0 ] || status=1

@@ -9,7 +9,7 @@ from vela_ import *  # noqa: E402,F401,F403
 from vela_ import types  # noqa: E402,F401
 
 from ._native import (  # noqa: E402,F401
-    Context, Engine, Property, QmlError, Signal, context, js, qt_version, register_singleton, register_type)
+    Context, Engine, ListProperty, Property, QmlError, Signal, context, js, qt_version, register_singleton, register_type)
 from ._object import Object, Slot  # noqa: E402,F401
 from ._asyncio import EventLoop, run  # noqa: E402,F401
 from ._native import ArrayModel, ListModel  # noqa: E402,F401

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #endif
 
+#include <cstring>
 #include <new>
 
 namespace vela::qt {
@@ -56,6 +57,11 @@ int registerRuntimeType(const RuntimeType &type)
         typeOf(self).construct(where, moved);
     };
     record->dtor = [](const QtPrivate::QMetaTypeInterface *self, void *where) { typeOf(self).destruct(where); };
+    // Qt 5 compares values of such types byte by byte; Qt 6 compares an enumeration's so when told.
+    if (type.flags & QMetaType::IsEnumeration)
+        record->equals = [](const QtPrivate::QMetaTypeInterface *self, const void *a, const void *b) {
+            return std::memcmp(a, b, self->size) == 0;
+        };
     return QMetaType(record).id();
 }
 

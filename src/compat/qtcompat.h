@@ -8,6 +8,7 @@
 #include <QHoverEvent>
 #include <QMetaObject>
 #include <QPointF>
+#include <QQmlListProperty>
 #include <QMetaType>
 #include <QStringList>
 #include <QTransform>
@@ -159,6 +160,17 @@ inline const QMetaObject *metaObjectOf(int typeId)
     return QMetaType::metaObjectForType(typeId);
 #else
     return QMetaType(typeId).metaObject();
+#endif
+}
+
+// The type id of QML's list of objects, QQmlListProperty<QObject>. Qt 5 registers it with QML's
+// first engine, and finds the type of a meta-object's list property by its name until then.
+inline int objectListTypeId()
+{
+#if QT_VERSION_MAJOR == 5
+    return QMetaType::type("QQmlListProperty<QObject>");
+#else
+    return QMetaType::fromType<QQmlListProperty<QObject>>().id();
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include "package/descriptors.h"
 #include "package/engine.h"
 #include "package/jsvalue.h"
+#include "package/listproperty.h"
 #include "package/loopwakeup.h"
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
@@ -20,6 +21,7 @@ PYBIND11_MODULE(_native, module)
     vela::importNumpy();
     vela::registerDescriptors(module);
     vela::registerPythonObject(module);
+    vela::registerListProperties(module);
     vela::registerObjectClasses(module);
     vela::registerQmlTypes(module);
     vela::registerTypeInfo(module);

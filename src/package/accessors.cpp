@@ -35,6 +35,7 @@ Answer answerOf(const PythonObject &object, const PropertySpec &property, py::ob
                 throw py::type_error("expected " + std::string(py::str(property.type.objectClass.attr("__name__"))) + " or None");
             break;
         case MemberType::Any:
+        case MemberType::List:
         case MemberType::None:
             break;
         }
@@ -56,6 +57,7 @@ bool same(const MemberType &type, const Answer &a, const Answer &b)
     case MemberType::Object:
         return a.value.is(b.value);
     case MemberType::Any:
+    case MemberType::List:
     case MemberType::None:
         break;
     }

@@ -6,6 +6,7 @@
 #include "convert/errors.h"
 #include "convert/internals.h"
 #include "package/accessors.h"
+#include "package/listproperty.h"
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 
@@ -65,6 +66,8 @@ py::object member(const Use<PropertyDeclaration> &used, PyObject *, PyObject *in
 {
     if (used.declaration.getter)
         return getterValue(used.object, used.declaration.index, instance);
+    if (used.declaration.list)
+        return listView(instance, used.declaration.index);
     return used.object.readProperty(used.declaration.index);
 }
 
@@ -101,7 +104,9 @@ int propertyDescrSet(PyObject *self, PyObject *instance, PyObject *value)
         if (!value)
             throw py::attribute_error("a Qt property cannot be deleted");
         const Use<PropertyDeclaration> used = use<PropertyDeclaration>(self, instance);
-        if (!used.declaration.getter)
+        if (used.declaration.list)
+            assignList(instance, used.declaration.index, value);
+        else if (!used.declaration.getter)
             PythonObject::writeProperty(instance, used.declaration.index, value);
         else if (used.object.thread() == QThread::currentThread())
             writeThroughSetter(used.object, used.declaration.index, instance, value);
@@ -134,7 +139,7 @@ void registerDescriptors(py::module_ &module)
                                                  type->ht_type.tp_descr_set = propertyDescrSet;
                                              }));
     property.def(py::init([](py::object type, py::object initial, bool readonly, py::object notify) {
-        resolveType(type); // unknown types fail where they are declared
+        checkDeclaredType(type); // unknown types fail where they are declared
         if (!notify.is_none() && !PyUnicode_Check(notify.ptr()))
             throw py::type_error("vela.Property: notify is the name of a vela.Signal of the class, got " + typeName(notify));
         return PropertyDeclaration{type, initial.is(py::ellipsis()) ? py::object() : initial, readonly, notify};
@@ -143,6 +148,8 @@ void registerDescriptors(py::module_ &module)
     // The decorator form: @vela.Property(type) on the getter, @name.setter on the setter.
     property.def("__call__", [](py::object self, py::function getter) {
         PropertyDeclaration &declaration = unboundForAccessor(self, "getter");
+        if (declaration.list)
+            throw py::type_error("vela.ListProperty: a list property takes no getter");
         if (declaration.getter)
             throw py::type_error("vela.Property: this property has a getter already");
         if (declaration.initial)
@@ -164,13 +171,26 @@ void registerDescriptors(py::module_ &module)
         return self;
     }, py::arg("setter"));
 
+    py::class_<ListPropertyDeclaration, PropertyDeclaration> list(
+        module, "ListProperty", "A QML list property of a vela.Object subclass, whose items are objects of one class.");
+    list.def(py::init([](py::object itemType, py::object notify) {
+        listType(itemType);
+        if (!notify.is_none() && !PyUnicode_Check(notify.ptr()))
+            throw py::type_error("vela.ListProperty: notify is the name of a vela.Signal of the class, got " + typeName(notify));
+        ListPropertyDeclaration declaration;
+        declaration.type = itemType;
+        declaration.notify = notify;
+        declaration.list = true;
+        return declaration;
+    }), py::arg("item_type"), py::kw_only(), py::arg("notify") = py::none());
+
     py::class_<SignalDeclaration> signal(module, "Signal", "A Qt signal of a vela.Object subclass.",
                                          py::custom_type_setup([](PyHeapTypeObject *type) {
                                              type->ht_type.tp_descr_get = descrGet<SignalDeclaration>;
                                          }));
     signal.def(py::init([](py::args types, py::object arguments) {
         for (py::handle type : types)
-            resolveType(type);
+            checkDeclaredType(type);
         return SignalDeclaration{types, arguments};
     }), py::kw_only(), py::arg("arguments") = py::none());
 

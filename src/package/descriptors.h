@@ -16,9 +16,12 @@ struct PropertyDeclaration {
     py::object notify; // the name of a signal of the class, or None for a <name>Changed made for it
     py::object getter{}; // with the decorator form; null for a stored value
     py::object setter{}; // null without one
+    bool list = false; // a vela.ListProperty, whose type is that of its items
     const ObjectClass *owner = nullptr;
     int index = -1; // into ObjectClass::properties
 };
+
+struct ListPropertyDeclaration : PropertyDeclaration {};
 
 struct SignalDeclaration {
     static constexpr const char *kind = "signal";
@@ -28,7 +31,7 @@ struct SignalDeclaration {
     int index = -1; // into ObjectClass::methods
 };
 
-// vela.Property and vela.Signal.
+// vela.Property, vela.ListProperty and vela.Signal.
 void registerDescriptors(py::module_ &module);
 
 } // namespace vela

@@ -27,6 +27,7 @@ py::object fromQt(const MemberType &type, void *address)
         return qtValueToPython(QMetaType::QVariant, address);
     case MemberType::Object:
         return objectToPython(*static_cast<QObject **>(address));
+    case MemberType::List:
     case MemberType::None:
         break;
     }
@@ -57,6 +58,7 @@ void toQt(const MemberType &type, py::handle value, void *target)
         *static_cast<QObject **>(target) = object;
         break;
     }
+    case MemberType::List:
     case MemberType::None:
         break;
     }

@@ -7,12 +7,14 @@
 #include "convert/tovariant.h"
 #include "process/process.h"
 #include "package/descriptors.h"
+#include "package/enums.h"
 #include "package/metabuilder.h"
 #include "package/pythonobject.h"
 
 #include <QHash>
 #include <QJSValue>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,7 +66,12 @@ void setInitial(PropertySpec &property, py::handle initial)
 {
     switch (property.type.kind) {
     case MemberType::Value:
-        property.initial = initial ? toVariant(property.type.typeId, initial) : qt::variantOf(property.type.typeId, nullptr);
+        if (initial)
+            property.initial = toVariant(property.type.typeId, initial);
+        else if (const EnumType *enumeration = property.type.enumeration) // its first member
+            property.initial = qt::variantOf(property.type.typeId, &enumeration->keys.front().second);
+        else
+            property.initial = qt::variantOf(property.type.typeId, nullptr);
         break;
     case MemberType::Any:
         property.initialPython = initial ? py::reinterpret_borrow<py::object>(initial) : py::none();
@@ -76,6 +83,7 @@ void setInitial(PropertySpec &property, py::handle initial)
         property.initialPython = py::none();
         property.initial = qt::variantOf(property.type.typeId, nullptr);
         break;
+    case MemberType::List:
     case MemberType::None:
         break;
     }
@@ -143,7 +151,9 @@ private:
     std::string where(const py::str &name) const { return pythonName_ + "." + std::string(name); }
     template <class Declaration>
     void requireUnbound(const Declaration &declaration, const py::str &name) const;
+    MemberType resolve(py::handle spec) const;
     void addMethod(MethodSpec method);
+    void addEnums();
     void addSignals();
     void addNotifySignals();
     void addSlots();
@@ -170,6 +180,7 @@ ClassDefinition::ClassDefinition(py::handle cls, std::string pythonName, const O
     if (base) {
         class_->properties = base->properties;
         class_->methods = base->methods;
+        class_->enums = base->enums;
     }
     description_.className = class_->className;
     description_.superClass = base ? base->meta : &QObject::staticMetaObject;
@@ -180,6 +191,7 @@ ClassDefinition::ClassDefinition(py::handle cls, std::string pythonName, const O
 
 ObjectClass *ClassDefinition::define()
 {
+    addEnums();
     addSignals();
     addNotifySignals();
     addSlots();
@@ -199,6 +211,26 @@ void ClassDefinition::requireUnbound(const Declaration &declaration, const py::s
         throw py::type_error(where(name) + ": this declaration already belongs to another class");
 }
 
+// The member type a declaration of the class names: an enumeration of the class or of a base, as
+// Qt finds those of a member's type.
+MemberType ClassDefinition::resolve(py::handle spec) const
+{
+    MemberType type = resolveType(spec);
+    const auto &enums = class_->enums;
+    if (type.enumeration && std::find(enums.begin(), enums.end(), type.enumeration) == enums.end())
+        throw py::type_error(type.enumeration->qualifiedName.toStdString()
+                             + " is an enumeration of another class: members are typed by those of their class or its bases");
+    return type;
+}
+
+void ClassDefinition::addEnums()
+{
+    for (const EnumType *enumeration : declareEnums(cls_, class_->className)) {
+        class_->enums.push_back(enumeration);
+        description_.enumerators.push_back({enumeration->name, enumeration->keys});
+    }
+}
+
 void ClassDefinition::addMethod(MethodSpec method)
 {
     if (!ownNames_.insert(method.name).second)
@@ -215,7 +247,7 @@ void ClassDefinition::addSignals()
         method.isSignal = true;
         withNote([&] {
             for (py::handle spec : declaration->types)
-                method.parameters.push_back(resolveType(spec));
+                method.parameters.push_back(resolve(spec));
         }, [&] { return "in the signal " + where(name); });
         QList<QByteArray> names;
         if (!declaration->arguments.is_none()) {
@@ -253,9 +285,9 @@ void ClassDefinition::addSlots()
         method.isSignal = false;
         withNote([&] {
             for (py::handle spec : py::tuple(declared[0]))
-                method.parameters.push_back(resolveType(spec));
+                method.parameters.push_back(resolve(spec));
             if (!declared[1].is_none())
-                method.result = resolveType(declared[1]);
+                method.result = resolve(declared[1]);
         }, [&] { return "in the slot " + where(name); });
         description_.slotList.push_back({signature(method.name, method.parameters), method.result.typeName});
         addMethod(std::move(method));
@@ -286,13 +318,15 @@ void ClassDefinition::addProperties()
         property.name = QByteArray::fromStdString(name);
         property.getter = declaration->getter;
         property.setter = declaration->setter;
-        property.readonly = declaration->readonly || (property.getter && !property.setter);
+        // QML changes a list's items, never the list.
+        property.readonly = declaration->readonly || (property.getter && !property.setter) || declaration->list;
         property.notifyMethod = methodBase_ + notifySignal;
         withNote([&] {
-            property.type = resolveType(declaration->type);
+            property.type = declaration->list ? listType(declaration->type) : resolve(declaration->type);
             setInitial(property, declaration->initial);
         }, [&] { return "in the property " + where(name); });
-        description_.properties.push_back({property.name, property.type.typeName, notifySignal, !property.readonly});
+        description_.properties.push_back(
+            {property.name, property.type.typeName, notifySignal, !property.readonly, property.type.enumeration != nullptr});
         class_->properties.push_back(std::move(property));
     }
 }
@@ -375,6 +409,12 @@ MemberType resolveType(py::handle spec)
             return valueType(typeId);
         throw py::type_error("'" + name + "' is not a Qt value type that vela converts");
     }
+    if (isEnumClass(spec)) {
+        const EnumType &enumeration = enumTypeOf(spec);
+        MemberType type = valueType(enumeration.typeId);
+        type.enumeration = &enumeration;
+        return type;
+    }
     if (const ObjectClass *objectClass = classOf(spec)) {
         MemberType type;
         type.kind = MemberType::Object;
@@ -384,11 +424,35 @@ MemberType resolveType(py::handle spec)
         return type;
     }
     throw py::type_error("unsupported type " + std::string(py::str(spec))
-                         + ": use int, float, bool, str, object, a Qt value type name or a vela.Object subclass");
+                         + ": use int, float, bool, str, object, a Qt value type name, a vela.Object subclass or an enum.IntEnum");
+}
+
+MemberType listType(py::handle itemClass)
+{
+    const bool objectClass = PyType_Check(itemClass.ptr())
+        && (classOf(itemClass) || PyObject_IsSubclass(itemClass.ptr(), py::type::of<QObject>().ptr()) == 1);
+    if (!objectClass)
+        throw py::type_error("vela.ListProperty: the items are of a vela.Object subclass or a vela_.QObject class, not "
+                             + std::string(py::str(itemClass)));
+    MemberType type;
+    type.kind = MemberType::List;
+    type.typeId = qt::objectListTypeId();
+    type.typeName = "QQmlListProperty<QObject>";
+    type.objectClass = py::reinterpret_borrow<py::object>(itemClass);
+    return type;
+}
+
+void checkDeclaredType(py::handle spec)
+{
+    if (isEnumClass(spec))
+        requireIntEnum(spec);
+    else
+        resolveType(spec);
 }
 
 void registerObjectClasses(py::module_ &module)
 {
+    registerEnumConversions();
     module.def("define_class", [](py::handle cls) { defineClass(cls); });
 }
 

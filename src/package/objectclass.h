@@ -16,6 +16,8 @@
 
 namespace vela {
 
+struct EnumType;
+
 // The type of a property, a parameter or a result.
 struct MemberType {
     enum Kind {
@@ -23,11 +25,13 @@ struct MemberType {
         Any,    // any Python value: JavaScript arrays and objects for lists and dicts
         Object, // an instance of a vela.Object subclass
         None,   // no result
+        List,   // the items of a list property, objects of objectClass
     };
     Kind kind = None;
     int typeId = QMetaType::Void;
     QByteArray typeName;
     py::object objectClass; // for Object: the class values must be instances of
+    const EnumType *enumeration = nullptr; // for a Value of an enumeration of a class body (enums.h)
 };
 
 struct PropertySpec {
@@ -65,6 +69,7 @@ struct ObjectClass {
     py::object pythonClass;
     std::vector<PropertySpec> properties;
     std::vector<MethodSpec> methods;
+    std::vector<const EnumType *> enums; // the bases' and its own
     int pointerTypeId = 0;
     int listTypeId = 0; // once registered for QML
 
@@ -74,9 +79,17 @@ struct ObjectClass {
 // The description of a class define_class defined, or null for any other object.
 ObjectClass *classOf(py::handle type);
 
-// The member type a declaration names: int, float, bool, str, object, a Qt value type by name or a
-// vela.Object subclass; TypeError for anything else.
+// The member type a declaration names: int, float, bool, str, object, a Qt value type by name, a
+// vela.Object subclass or an enumeration of a class body; TypeError for anything else.
 MemberType resolveType(py::handle spec);
+
+// The type of a list property whose items are of itemClass, a vela.Object subclass or any
+// vela_.QObject class; TypeError for anything else.
+MemberType listType(py::handle itemClass);
+
+// The check a declaration makes of its type before its class exists: an enumeration is resolved
+// with the class whose body declares it.
+void checkDeclaredType(py::handle spec);
 
 // Whether writing b where a is stored changes nothing: equal values of the same type, since
 // JavaScript tells 1 from true; values that cannot be compared count as changed.

@@ -13,6 +13,7 @@
 #include "crossing/crossing.h"
 #include "process/process.h"
 #include "package/accessors.h"
+#include "package/enums.h"
 #include "package/memberconversion.h"
 
 #include <QJSEngine>
@@ -35,10 +36,10 @@ constexpr int maxNestedQmlWrites = 100;
 // thread: a change handler that writes the property back nests another.
 thread_local int nestedQmlWrites = 0;
 
-// For the catch handler of a slot call or a getter. Called from JavaScript, the error becomes a
-// JavaScript Error the calling code can catch, and the program goes on; otherwise (from C++, or from
-// Python through Qt) it goes where every error raised in a call from Qt goes, the Python caller's
-// error scope included.
+} // namespace
+
+// Called from JavaScript, the program goes on; otherwise (from C++, or from Python through Qt) the
+// error reaches the Python caller's error scope too.
 void reportSlotError(const QObject &object)
 {
     QJSEngine *engine = qjsEngine(&object);
@@ -58,6 +59,8 @@ void reportSlotError(const QObject &object)
     printWithTraceback(error);
     throwJavaScriptError(*engine, name, message);
 }
+
+namespace {
 
 // Assignments keep Python's meaning (members of the class, then the instance's own attributes),
 // except for the Qt properties the class does not define itself, such as objectName, which belong
@@ -89,7 +92,8 @@ QVarLengthArray<void *, 11> argumentArray(const MethodSpec &signal, std::vector<
 
 PythonObject::PythonObject(const ObjectClass &objectClass)
     : class_(objectClass), keepsObjects_(objectClass.properties.size()), pythonValues_(objectClass.properties.size()),
-      objects_(objectClass.properties.size()), notifyPending_(objectClass.properties.size())
+      objects_(objectClass.properties.size()), lists_(objectClass.properties.size()),
+      notifyPending_(objectClass.properties.size())
 {
     values_.reserve(class_.properties.size());
     for (const PropertySpec &property : class_.properties)
@@ -106,6 +110,8 @@ PythonObject::PythonObject(const ObjectClass &objectClass)
                 holdsValues = true;
             } else if (property.type.kind == MemberType::Object) {
                 pythonValues_[i] = Carried(property.initialFor());
+            } else if (property.type.kind == MemberType::List) {
+                lists_[i] = std::make_unique<ItemList>(*this, property);
             }
         }
         if (holdsValues)
@@ -315,6 +321,7 @@ QVariant PythonObject::convertWrite(const PropertySpec &property, py::handle val
         if (!value.is_none() && !py::isinstance(value, property.type.objectClass))
             throw py::type_error("expected " + std::string(py::str(property.type.objectClass.attr("__name__"))) + " or None");
         return {};
+    case MemberType::List:
     case MemberType::None:
         break;
     }
@@ -346,6 +353,7 @@ bool PythonObject::store(int index, QVariant converted, py::handle value, Replac
         replaced.python = std::exchange(pythonValues_[i], Carried(py::reinterpret_borrow<py::object>(value)));
         return true;
     }
+    case MemberType::List:
     case MemberType::None:
         break;
     }
@@ -440,6 +448,9 @@ void PythonObject::readForQt(int index, void *target)
         *static_cast<QObject **>(target) = objects_[i].data();
         break;
     }
+    case MemberType::List:
+        *static_cast<QQmlListProperty<QObject> *>(target) = lists_[i]->forQml();
+        break;
     case MemberType::None:
         break;
     }
@@ -465,6 +476,11 @@ void PythonObject::writeFromQt(int index, const void *source)
     }
     switch (property.type.kind) {
     case MemberType::Value: {
+        const EnumType *enumeration = property.type.enumeration;
+        if (const int n = enumeration ? *static_cast<const int *>(source) : 0; enumeration && !enumeration->has(n)) {
+            refuseQmlWrite(property, enumeration->outside(n));
+            return;
+        }
         QVariant value = qt::variantOf(property.type.typeId, source);
         const std::lock_guard<std::mutex> shared(sharedValues_);
         if (value == values_[i])
@@ -505,6 +521,7 @@ void PythonObject::writeFromQt(int index, const void *source)
             return;
         break;
     }
+    case MemberType::List:
     case MemberType::None:
         return;
     }
@@ -539,6 +556,17 @@ bool PythonObject::notifyDueAfterSetterFromQt(int index, const void *source)
         }
     });
     return changed;
+}
+
+void PythonObject::refuseQmlWrite(const PropertySpec &property, const std::string &why)
+{
+    withInterpreter([&] {
+        try {
+            throw py::value_error(class_.className.toStdString() + "." + property.name.toStdString() + ": " + why);
+        } catch (...) {
+            reportSlotError(*this);
+        }
+    });
 }
 
 void PythonObject::announceQmlWrite(const PropertySpec &property)

@@ -4,6 +4,7 @@
 
 #include "bridge/heldreferences.h"
 #include "convert/carried.h"
+#include "package/listproperty.h"
 #include "package/objectclass.h"
 
 #include <QObject>
@@ -54,6 +55,9 @@ public:
     // Emits the property's notify signal.
     void notify(const PropertySpec &property);
 
+    // The items of a list property.
+    ItemList &itemList(int index) { return *lists_[size_t(index)]; }
+
 private:
     bool onOwnThread() const;
     // What a write stores, converted on the writing thread: the Qt value of a Value or Any property;
@@ -85,6 +89,8 @@ private:
     void emitSignal(const MethodSpec &method, void **argv);
     void readGetterForQt(int index, void *target);
     bool notifyDueAfterSetterFromQt(int index, const void *source);
+    // A value QML wrote that the property refuses: a ValueError, which goes where errors of slots go.
+    void refuseQmlWrite(const PropertySpec &property, const std::string &why);
     void announceQmlWrite(const PropertySpec &property);
 
     const ObjectClass &class_;
@@ -96,12 +102,18 @@ private:
     std::vector<Carried> pythonValues_;    // what Python reads, for Any and Object properties
     std::vector<std::unique_ptr<HeldReference>> held_;
     std::vector<QPointer<QObject>> objects_; // for Object properties: the object, while it lives
+    std::vector<std::unique_ptr<ItemList>> lists_; // for List properties
     std::vector<char> notifyPending_;        // under sharedValues_: a notification on its way
     // Never held while taking the interpreter lock: writers holding it take this one.
     mutable std::mutex sharedValues_;
     Carried self_;
     std::unique_ptr<HeldReference> selfHeld_;
 };
+
+// For the catch handler of a call from QML into Python code (a slot, a getter, a list's change):
+// called from JavaScript, the error becomes a JavaScript Error the calling code can catch;
+// otherwise it goes where every error raised in a call from Qt goes.
+void reportSlotError(const QObject &object);
 
 // Constructs in memory the object of a class that QML makes, with its Python object: the class is
 // called, and its vela.Object.__init__ takes this object instead of making one.

@@ -40,6 +40,7 @@
 namespace vela {
 
 class Carried;
+struct EnumType;
 class HeldReference;
 class Mailbox;
 class ObjectClass;
@@ -154,6 +155,9 @@ struct Process {
     // description keeps its Python class, and Qt keeps their meta-objects and registrations for good.
     QHash<PyTypeObject *, ObjectClass *> objectClasses; // every class defined, by its Python type
     std::set<QByteArray> objectClassNames; // the Qt class names given out, each once
+    // The enumerations their bodies declare (package/enums.cpp), by Python class and by meta type.
+    QHash<PyTypeObject *, const EnumType *> enumsByClass;
+    QHash<int, const EnumType *> enumsByTypeId;
     // The classes registered for QML, in the order of the creator functions that make them.
     std::vector<const ObjectClass *> qmlCreatableClasses;
     // While QML's creation of an instance runs its __init__: the Python instance, and the Qt object

@@ -3,8 +3,9 @@ program runs in its own interpreter, where a hang is a timeout and a crash an ex
 import pytest
 
 from support.process import output_lines, run_python, successful
+from support.scenes import RENDER_LOOPS
 
-LOOPS = ["basic", "threaded"]
+LOOPS = RENDER_LOOPS
 
 # A shown scene holding Python objects in every way it can.
 EVERYTHING_ALIVE = """

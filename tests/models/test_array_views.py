@@ -2,9 +2,10 @@
 import pytest
 
 from support.models import qml, run_steps
+from support.scenes import RENDER_LOOPS
 
 
-@pytest.mark.parametrize("loop", ["basic", "threaded"])
+@pytest.mark.parametrize("loop", RENDER_LOOPS)
 def test_a_million_rows_show_scroll_and_repaint(loop):
     report = run_steps(f"""
         table = np.zeros(1_000_000, dtype=[("x", "f8"), ("y", "f8"), ("label", "U8")])

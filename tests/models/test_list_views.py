@@ -4,8 +4,9 @@ import pytest
 
 from support.colours import BLUE, GREEN, RED, WHITE
 from support.models import qml, run_steps
+from support.scenes import RENDER_LOOPS
 
-LOOPS = ["basic", "threaded"]
+LOOPS = RENDER_LOOPS
 
 
 @pytest.mark.parametrize("loop", LOOPS)

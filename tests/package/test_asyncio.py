@@ -323,3 +323,24 @@ def test_ctrl_c_cancels_main_and_ends_the_program_beside_a_signal_handler():
             child.kill()
     assert out == "main cleaned up\n"
     assert child.returncode == -signal.SIGINT and err.rstrip().endswith("KeyboardInterrupt"), err
+
+
+def test_a_signal_handler_added_before_the_loop_runs_is_called_during_qts_loop():
+    found = run_case("""
+        loop = vela.EventLoop()
+        handled = []
+        loop.add_signal_handler(signal.SIGUSR1, handled.append, "SIGUSR1")
+
+        async def main():
+            view, root = shown_scene()
+            os.kill(os.getpid(), signal.SIGUSR1)
+            for _ in range(100):
+                if handled:
+                    break
+                await asyncio.sleep(0.01)
+
+        loop.run_until_complete(main())
+        loop.close()
+        done(handled=handled)
+    """)
+    assert found == {"handled": ["SIGUSR1"]}

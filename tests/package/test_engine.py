@@ -9,6 +9,7 @@ import vela
 
 from support.colours import BLUE, RED
 from support.process import output_lines, report
+from support.scenes import RENDER_LOOPS
 
 ITEM = "import QtQuick 2.15\nItem { objectName: 'loaded' }\n"
 
@@ -257,7 +258,7 @@ GRAB = """
 """
 
 
-@pytest.mark.parametrize("loop", ["basic", "threaded"])
+@pytest.mark.parametrize("loop", RENDER_LOOPS)
 def test_windows_an_engine_loads_are_grabbed_as_arrays(loop):
     found = report(output_lines(GRAB, env={"QSG_RENDER_LOOP": loop}))
     assert found.pop("unexposed") == ["RuntimeError", "Engine: a shown window can be grabbed once it is exposed"]

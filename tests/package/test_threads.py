@@ -4,6 +4,7 @@ import textwrap
 import pytest
 
 from support.process import output_lines, report, run_python, start, successful
+from support.scenes import RENDER_LOOPS
 
 # A fresh interpreter with an application, a Job class and a scene of an engine that sees job.
 PROLOGUE = """
@@ -161,7 +162,7 @@ Window {
 }'''
 
 
-@pytest.mark.parametrize("render_loop", ["basic", "threaded"])
+@pytest.mark.parametrize("render_loop", RENDER_LOOPS)
 @pytest.mark.parametrize("producer", PRODUCERS)
 def test_a_worker_in_a_tight_loop_leaves_the_ui_its_timer_ticks(producer, render_loop):
     """A 16 ms QML timer keeps most of its ticks and exec returns on time (a starved loop kept

@@ -7,11 +7,12 @@ import vela.plot
 from support.images import SCENE
 from support.plots import spin
 from support.process import output_lines, report, run, successful
+from support.scenes import RENDER_LOOPS
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-@pytest.mark.parametrize("loop", ["basic", "threaded"])
+@pytest.mark.parametrize("loop", RENDER_LOOPS)
 def test_image_pixels_under_each_render_loop(loop):
     successful(run(["-m", "pytest", "-q", "-p", "no:cacheprovider", os.path.join(HERE, "image_cases.py")],
                    env={"QSG_RENDER_LOOP": loop}, timeout=600))
@@ -175,6 +176,6 @@ print(REPORT + json.dumps([list(map(int, c)) for c in colours] == [bgra("viridis
 """
 
 
-@pytest.mark.parametrize("loop", ["basic", "threaded"])
+@pytest.mark.parametrize("loop", RENDER_LOOPS)
 def test_a_worker_thread_replaces_the_data_while_frames_render(loop):
     assert report(output_lines(WORKER, env={"QSG_RENDER_LOOP": loop}, timeout=300)) is True

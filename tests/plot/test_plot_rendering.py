@@ -3,12 +3,13 @@ import os
 import pytest
 
 from support.process import output_lines, report, run, successful
+from support.scenes import RENDER_LOOPS
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 @pytest.mark.parametrize("cases", ["plot_cases.py", "gesture_cases.py"])
-@pytest.mark.parametrize("loop", ["basic", "threaded"])
+@pytest.mark.parametrize("loop", RENDER_LOOPS)
 def test_rendering_under_each_render_loop(loop, cases):
     successful(run(["-m", "pytest", "-q", "-p", "no:cacheprovider", os.path.join(HERE, cases)],
                    env={"QSG_RENDER_LOOP": loop}, timeout=600))
@@ -47,7 +48,7 @@ print(REPORT + repr(rows).replace("'", '"'))
 """
 
 
-@pytest.mark.parametrize("loop", ["basic", "threaded"])
+@pytest.mark.parametrize("loop", RENDER_LOOPS)
 def test_a_worker_thread_replaces_the_data_while_frames_render(loop):
     rows = report(output_lines(WORKER, env={"QSG_RENDER_LOOP": loop}, timeout=300))
     # 250 of 0…1000 over 300 rows: the row 225 from the top, and nothing else.

@@ -5,7 +5,7 @@ import pytest
 import vela
 from support import process
 from support.qt import QT6
-from support.scenes import qml_path
+from support.scenes import RENDER_LOOPS, qml_path
 
 
 def run(*args, **options):
@@ -98,7 +98,7 @@ Row { Swatch { width: 50; height: 50 } Frame { width: 50; height: 50 } }
     assert image.getpixel((25, 25)) == (0, 255, 0) and image.getpixel((75, 25)) == (0, 0, 255)
 
 
-@pytest.mark.parametrize("loop", ["basic", "threaded"])
+@pytest.mark.parametrize("loop", RENDER_LOOPS)
 def test_window_roots_are_shown_as_their_own_windows(tmp_path, loop):
     image = screenshot(tmp_path, qml_path("window.qml"), env={"QSG_RENDER_LOOP": loop})
     assert image.size == (160, 120)

@@ -5,6 +5,10 @@ import textwrap
 
 import vela
 
+# The scene graph's render loops that rendering tests run under. The sanitizer pass, slow, takes the
+# threaded one alone (VELA_RENDER_LOOPS=threaded): its render thread is where races would show.
+RENDER_LOOPS = os.environ.get("VELA_RENDER_LOOPS", "basic threaded").split()
+
 QML = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "qml")
 
 
