@@ -9,7 +9,11 @@ from support import process
 from support.qt import QT6
 
 TYPES = """
+import enum
 import vela
+
+class Book(vela.Object):
+    title = vela.Property(str, "")
 
 class Base(vela.Object):
     label = vela.Property(str, "")
@@ -18,6 +22,11 @@ class Helper(vela.Object):
     value = vela.Property(float, 0.0)
 
 class Backend(Base):
+    class Color(enum.IntEnum):
+        Red = 0
+        Green = 1
+        Blue = 5
+
     count = vela.Property(int, 0)
     status = vela.Property(str, "idle", readonly=True)
     tint = vela.Property("QColor")
@@ -25,6 +34,8 @@ class Backend(Base):
     items = vela.Property(object, [])
     helper = vela.Property(Helper)
     anything = vela.Property(vela.Object)
+    color = vela.Property(Color)
+    books = vela.ListProperty(Book)
     finished = vela.Signal(str, int, arguments=["name", "n"])
 
     @vela.Slot(int, result=int)
@@ -39,6 +50,7 @@ class Settings(vela.Object):
     dark = vela.Property(bool, False)
 
 vela.register_type(Backend, "Demo", 1, 0)
+vela.register_type(Book, "Demo", 1, 0)
 vela.register_singleton(Settings, "Demo", 1, 0, "Settings")
 vela.register_singleton(lambda: Settings(), "Demo.Extra", 1, 2, "Made")
 """
@@ -59,6 +71,8 @@ Item {{
         label: "a"
         tint: "red"
         link: "https://example.org"
+        color: Backend.Green
+        books: [Book {{ title: "a" }}]
         onFinished: (name, n) => console.log(name, n)
     }}
     {}
@@ -109,6 +123,10 @@ DESCRIBED = [
      'Property {\n            name: "helper"\n            type: "Helper"\n            isPointer: true\n            notify: "helperChanged"\n        }'),
     ('Property { name: "anything"; type: "QObject"; isPointer: true }',
      'Property {\n            name: "anything"\n            type: "QObject"\n            isPointer: true\n            notify: "anythingChanged"\n        }'),
+    ('Enum { name: "Color"; values: { "Red": 0, "Green": 1, "Blue": 5 } }', 'Enum { name: "Color"; values: ["Red", "Green", "Blue"] }'),
+    ('Property { name: "color"; type: "Color" }', 'Property { name: "color"; type: "Color"; notify: "colorChanged" }'),
+    ('Property {\n            name: "books"\n            type: "QObject"\n            isList: true\n            isReadonly: true\n        }',
+     'Property {\n            name: "books"\n            type: "QObject"\n            isList: true\n            isReadonly: true\n            notify: "booksChanged"\n        }'),
     ('Signal {\n            name: "finished"\n            Parameter { name: "name"; type: "string" }\n            Parameter { name: "n"; type: "int" }\n        }',
      'Signal {\n            name: "finished"\n            Parameter { name: "name"; type: "QString" }\n            Parameter { name: "n"; type: "int" }\n        }'),
     ('Method {\n            name: "twice"\n            type: "int"\n            Parameter { type: "int" }\n        }',) * 2,
@@ -153,6 +171,7 @@ def test_qmllint_accepts_a_scene_that_uses_the_types_correctly(generated, tmp_pa
 MISTAKES = [
     ('property int misspelt: backend.cuont', 'Property "cuont" not found on type "Backend"', "error"),
     ('property bool unknown: Settings.drak', 'Property "drak" not found on type "Settings"', "error"),
+    ('property int hue: Backend.Purple', 'Property "Purple" not found on type "Backend"', "error"),
     ('property real deeper: backend.helper.valeu', 'Property "valeu" not found on type "Helper"', "error"),
     ('Backend { onFinishd: {} }', 'no matching signal found for handler "onFinishd"', "warning"),
     ('property real returned: backend.make().valeu', 'Property "valeu" not found on type "Helper"', None),
@@ -160,6 +179,7 @@ MISTAKES = [
     ('Backend { count: "three" }', "Cannot assign literal of type string to int", None),
     ('Backend { status: "busy" }', "Cannot assign to read-only property status", None),
     ('Backend { tint: 5 }', "Cannot assign literal of type double to QColor", None),
+    ('Backend { color: "Red" }', "Cannot assign literal of type string to Color", None),
 ]
 
 
