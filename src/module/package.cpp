@@ -8,6 +8,7 @@
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 #include "package/qmltypes.h"
+#include "package/reloader.h"
 #include "plot/plot.h"
 
 #include <QtGlobal>
@@ -20,6 +21,7 @@ PYBIND11_MODULE(_native, module)
     vela::registerPythonObject(module);
     vela::registerObjectClasses(module);
     vela::registerQmlTypes(module);
+    vela::registerReloader(module);
     vela::registerEngine(module);
     vela::registerJsValues(module);
     vela::registerModels(module);
