@@ -151,7 +151,7 @@ protected:
         delete previous.data();
         // The view made its component as its child, and leaves it when given another.
         for (QQmlComponent *made : view_.findChildren<QQmlComponent *>(QString(), Qt::FindDirectChildrenOnly))
-            if (made != component && made->url() == url)
+            if (made != component && made->url() == component->url())
                 delete made;
         return {};
     }
