@@ -154,6 +154,6 @@ def test_a_save_with_errors_keeps_the_previous_scene(tmp_path, host, loop):
 def test_python_state_shows_in_the_new_scene(tmp_path, host, loop):
     # a context property sizes the white strip, a vela.Object Python set colours the rest
     body = 'Rectangle { anchors.fill: parent; color: backend.colour\n Rectangle { width: side; height: 100 } }'
-    records, _ = reload_records(tmp_path, host, loop, scene(host, rectangle("red")), [[(str(tmp_path / "scene.qml"), scene(host, body), "renamed")]],
-                             probes=[(10, 50), (70, 50)])
+    steps = [[(str(tmp_path / "scene.qml"), scene(host, body), "renamed")]]
+    records, _ = reload_records(tmp_path, host, loop, scene(host, rectangle("red")), steps, probes=[(10, 50), (70, 50)])
     assert [r["pixels"] for r in records] == [[RED, RED], [WHITE, BLUE]]
