@@ -243,8 +243,8 @@ py::object watchView(QQuickView &view, py::handle folders)
     const QStringList extra = folderList(folders, "vela.watch");
     // A source given as a path is relative to the engine's base URL, as the view takes it.
     const QUrl source = view.engine()->baseUrl().resolved(view.source());
-    if (!source.isLocalFile())
-        throw py::value_error("vela.watch: the view shows no QML file (its source is '" + source.toString().toStdString()
+    if (view.source().isEmpty() || !source.isLocalFile())
+        throw py::value_error("vela.watch: the view shows no QML file (its source is '" + view.source().toString().toStdString()
                               + "')");
     Reloader *reloader = reloaderOf(view);
     if (!reloader)

@@ -5,7 +5,7 @@ import json
 import pytest
 
 from support.colours import BLUE, GREEN, RED, WHITE
-from support.process import report, run_python, successful
+from support.process import output_lines, report, run_python, successful
 
 # Shows config["scene"], saves the files of each step and records what the window shows once the
 # reloader has answered (reloaded or failed), or after 5 s without an answer.
@@ -157,3 +157,33 @@ def test_python_state_shows_in_the_new_scene(tmp_path, host, loop):
     steps = [[(str(tmp_path / "scene.qml"), scene(host, body), "renamed")]]
     records, _ = reload_records(tmp_path, host, loop, scene(host, rectangle("red")), steps, probes=[(10, 50), (70, 50)])
     assert [r["pixels"] for r in records] == [[RED, RED], [WHITE, BLUE]]
+
+
+MISUSE = """
+    import os, tempfile, vela
+    app = vela.QGuiApplication([])
+    folder = tempfile.mkdtemp()
+    scene = os.path.join(folder, "scene.qml")
+    with open(scene, "w") as file:
+        file.write("import QtQuick 2.15\\nItem {}\\n")
+    view = vela.QQuickView()
+    engine = vela.Engine()
+    for attempt in (lambda: vela.watch(view), lambda: engine.watch(),
+                    lambda: vela.watch(vela.QQuickView(scene), [os.path.join(folder, "missing")])):
+        try:
+            attempt()
+        except ValueError as error:
+            print(str(error).replace(folder, "FOLDER"))
+    view.source = scene
+    first = vela.watch(view)
+    print(first is vela.watch(view, [folder]), first.folders == [folder])
+"""
+
+
+def test_watching_what_has_no_files_raises_value_error():
+    assert output_lines(MISUSE) == [
+        "vela.watch: the view shows no QML file (its source is '')",
+        "Engine.watch: the engine has no scene loaded from a file; load one first",
+        "vela.watch: FOLDER/missing is not a folder",
+        "True True",
+    ]
