@@ -150,9 +150,9 @@ protected:
             view_.resize(size);
         delete previous.data();
         // The view made its component as its child, and leaves it when given another.
-        for (QQmlComponent *made : view_.findChildren<QQmlComponent *>(QString(), Qt::FindDirectChildrenOnly))
-            if (made != component && made->url() == component->url())
-                delete made;
+        for (QQmlComponent *replaced : view_.findChildren<QQmlComponent *>(QString(), Qt::FindDirectChildrenOnly))
+            if (replaced != component && replaced->url() == component->url())
+                delete replaced;
         return {};
     }
 
