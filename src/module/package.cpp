@@ -10,6 +10,7 @@
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 #include "package/qmltypes.h"
+#include "package/reloader.h"
 #include "plot/plot.h"
 
 #include <QtGlobal>
@@ -23,6 +24,7 @@ PYBIND11_MODULE(_native, module)
     vela::registerListProperties(module);
     vela::registerObjectClasses(module);
     vela::registerQmlTypes(module);
+    vela::registerReloader(module);
     vela::registerEngine(module);
     vela::registerJsValues(module);
     vela::registerLoopWakeup(module);
