@@ -1,10 +1,12 @@
-"""python3 -m vela scene.qml [--style NAME] [--import-path DIR] [--screenshot out.png]
+"""python3 -m vela scene.qml [--style NAME] [--import-path DIR] [--screenshot out.png] [--watch]
 python3 -m vela --qmltypes MODULE OUTDIR
 
 Shows a QML file with the vela types available: an Item root in a view, a Window or
 ApplicationWindow root as the window it is. A scene that fails to load makes the runner print its
-load errors and exit with status 1. With --qmltypes, imports the Python module MODULE (a dotted name
-or a .py file) and writes the QML modules it registered into OUTDIR, for QML tools.
+load errors and exit with status 1. With --watch, saving a QML file under the scene's folder or an
+import path shows the new scene in the same window. With --qmltypes, imports the Python module
+MODULE (a dotted name or a .py file) and writes the QML modules it registered into OUTDIR, for QML
+tools.
 """
 import argparse
 import os
@@ -50,6 +52,8 @@ def show_window(app, source, import_paths, args):
         print("vela: %s failed to load" % args.qml, file=sys.stderr)
         return 1
     window.visible = True
+    if args.watch:
+        engine.watch()
     if args.screenshot:
         import tempfile
 
@@ -111,6 +115,8 @@ def main(argv=None):
     parser.add_argument("--style", help="the Qt Quick Controls 2 style")
     parser.add_argument("--import-path", action="append", default=[], help="a folder of QML modules")
     parser.add_argument("--screenshot", help="render for a moment, write a PNG and exit")
+    parser.add_argument("--watch", action="store_true",
+                        help="show the scene again whenever a QML file under its folder or an import path is saved")
     parser.add_argument("--qmltypes", nargs=2, metavar=("MODULE", "OUTDIR"),
                         help="import the Python module MODULE (a dotted name or a .py file) and write the QML "
                              "modules it registers into OUTDIR: a qmldir and a .qmltypes file each, for qmllint, "
@@ -139,6 +145,8 @@ def main(argv=None):
         print("vela: %s failed to load" % args.qml, file=sys.stderr)
         return 1
     view.show()
+    if args.watch:
+        vela.watch(view)
     if args.screenshot:
         def shoot():
             save_png(args.screenshot, view.grab_window())

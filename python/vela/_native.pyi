@@ -119,8 +119,26 @@ class Engine(vela_.QQmlEngine):
     def root_objects(self) -> list[vela_.QObject]: ...
     def grab_window(self, index: int = 0) -> numpy.ndarray[Any, numpy.dtype[numpy.uint8]]:
         """The content of the window root_objects()[index] as QQuickView.grab_window answers it."""
+    def watch(self, folders: Iterable[str | PathLike[str]] = ()) -> Reloader:
+        """Loads the roots the engine has from their files again whenever a QML file under their
+        folders, the import paths or folders is saved; a window root passes its position and size on."""
     @property
     def context(self) -> Context: ...
+
+class Reloader(vela_.QObject):
+    """Shows a scene again when its .qml, .js or qmldir files are saved (vela.watch, Engine.watch);
+    a save with errors prints them and keeps the previous scene."""
+    @property
+    def folders(self) -> list[str]:
+        """The folders watched, each with its subfolders."""
+    reloaded: vela_.types.Signal
+    """(): the new scene is shown."""
+    failed: vela_.types.Signal
+    """(errors: list[str]): the files did not make a scene, each error as file:line:column: message."""
+
+def watch(view: vela_.QQuickView, folders: Iterable[str | PathLike[str]] = ()) -> Reloader:
+    """Shows the view's scene again, in the same window, whenever a QML file under its folder, the
+    engine's import paths or folders is saved."""
 
 qt_version: str
 """The version of the Qt libraries the module runs on, as "5.15.8"."""

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHoverEvent>
+#include <QLibraryInfo>
 #include <QMetaObject>
 #include <QPointF>
 #include <QQmlListProperty>
@@ -53,6 +54,16 @@ inline QPointF hoverPosition(const QHoverEvent &event)
     return event.posF();
 #else
     return event.position();
+#endif
+}
+
+// The folder of the QML modules installed with Qt.
+inline QString qmlImportsPath()
+{
+#if QT_VERSION_MAJOR == 5
+    return QLibraryInfo::location(QLibraryInfo::Qml2ImportsPath);
+#else
+    return QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
 #endif
 }
 

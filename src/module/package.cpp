@@ -10,6 +10,7 @@
 #include "package/objectclass.h"
 #include "package/pythonobject.h"
 #include "package/qmltypes.h"
+#include "package/reloader.h"
 #include "package/typeinfo.h"
 #include "plot/plot.h"
 
@@ -25,6 +26,7 @@ PYBIND11_MODULE(_native, module)
     vela::registerObjectClasses(module);
     vela::registerQmlTypes(module);
     vela::registerTypeInfo(module);
+    vela::registerReloader(module);
     vela::registerEngine(module);
     vela::registerJsValues(module);
     vela::registerLoopWakeup(module);

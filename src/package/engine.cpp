@@ -8,6 +8,7 @@
 #include "convert/topython.h"
 #include "convert/variant.h"
 #include "convert/windowimage.h"
+#include "package/reloader.h"
 #include "process/process.h"
 
 #include <QFileInfo>
@@ -229,18 +230,6 @@ py::object equals(const Context &self, py::handle other)
     return py::bool_(items.equal(py::dict(other.attr("items")())));
 }
 
-std::string describeError(const QQmlError &error)
-{
-    const QUrl url = error.url();
-    std::string text = url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString().toStdString();
-    if (error.line() > 0) {
-        text += ":" + std::to_string(error.line());
-        if (error.column() > 0)
-            text += ":" + std::to_string(error.column());
-    }
-    return (text.empty() ? "" : text + ": ") + error.description().toStdString();
-}
-
 [[noreturn]] void raiseQmlError(const std::string &what, const py::list &errors)
 {
     std::string message = what;
@@ -300,6 +289,18 @@ py::object grabWindow(QQmlApplicationEngine &engine, int index)
 }
 
 } // namespace
+
+std::string describeError(const QQmlError &error)
+{
+    const QUrl url = error.url();
+    std::string text = url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString().toStdString();
+    if (error.line() > 0) {
+        text += ":" + std::to_string(error.line());
+        if (error.column() > 0)
+            text += ":" + std::to_string(error.column());
+    }
+    return (text.empty() ? "" : text + ": ") + error.description().toStdString();
+}
 
 void registerEngine(py::module_ &module)
 {
@@ -364,6 +365,7 @@ void registerEngine(py::module_ &module)
             return list;
         })
         .def("grab_window", grabWindow, py::arg("index") = 0)
+        .def("watch", watchEngine, py::arg("folders") = py::tuple())
         .def_property_readonly("context", [](QQmlApplicationEngine &engine) { return Context{&engine}; });
 }
 

@@ -1,4 +1,6 @@
 import os
+import queue
+import threading
 
 import pytest
 
@@ -121,3 +123,35 @@ def test_broken_window_scene_reports_its_errors(tmp_path):
     result = run(scene)
     assert result.returncode == 1
     assert "broken.qml:2:25: Nope is not a type" in result.stderr
+
+
+def test_help_lists_the_options():
+    printed = process.successful(run("--help")).stdout
+    assert all(option in printed for option in ("--style", "--import-path", "--screenshot", "--watch"))
+
+
+@pytest.mark.parametrize("root", ["Item {", "Window { visible: true;"])
+def test_watch_option_shows_each_saved_scene(tmp_path, root):
+    def version(number):
+        return ("import QtQuick 2.15\nimport QtQuick.Window 2.15\n%s width: 50; height: 50\n"
+                "    Component.onCompleted: console.log('shown %d') }\n" % (root, number))
+
+    scene = write(tmp_path / "scene.qml", version(1))
+    printed = queue.Queue()
+
+    def shows(text, timeout):
+        try:
+            while text not in printed.get(timeout=timeout):
+                pass
+            return True
+        except queue.Empty:
+            return False
+
+    with process.start(["-m", "vela", "--watch", scene]) as runner:
+        threading.Thread(target=lambda: [printed.put(line) for line in runner.stderr], daemon=True).start()
+        try:
+            assert shows("shown 1", 30)
+            # The scene shows before the runner watches its folder: a save may come too early.
+            assert any(write(tmp_path / "scene.qml", version(2)) and shows("shown 2", 1) for _ in range(30))
+        finally:
+            runner.kill()
