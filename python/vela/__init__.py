@@ -12,3 +12,6 @@ from ._native import (  # noqa: E402,F401
     Context, Engine, Property, QmlError, Signal, context, js, qt_version, register_singleton, register_type)
 from ._object import Object, Slot  # noqa: E402,F401
 from ._native import ArrayModel, ListModel  # noqa: E402,F401
+from ._interactive import Snapshot, register_integrations as _register_integrations  # noqa: E402,F401
+
+_register_integrations()
