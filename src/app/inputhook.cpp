@@ -24,6 +24,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace vela {
@@ -182,11 +183,19 @@ void runForPrompt(bool waitInterrupted)
     }
 }
 
+bool hasInput(int fd)
+{
+    pollfd input{fd, POLLIN, 0};
+    return poll(&input, 1, 0) > 0;
+}
+
 // Python's input hook: called with the lock released by readline, held by some other callers.
+// Readline runs it after a wait that found input too: it returns at once then, as input that a
+// Ctrl-C discards before readline reads it would leave readline waiting where no SIGINT reaches.
 int inputHook()
 {
     const bool waitInterrupted = errno == EINTR;
-    if (interpreterAlive()) {
+    if (interpreterAlive() && !hasInput(STDIN_FILENO)) {
         py::gil_scoped_acquire lock;
         if (isatty(STDIN_FILENO) && PyThread_get_thread_ident() == pythonMainThread)
             runForPrompt(waitInterrupted);
