@@ -86,7 +86,8 @@ bool canRunEvents()
 
 // Runs the application's events, the lock released, until fd (unless negative) has input to read,
 // the timeout has passed or an error ends the wait, which it raises then; false at once where no
-// events can run. Qt's loop is not QEventLoop::exec, which returns at once after a quit outside exec.
+// events can run. It runs Qt's events itself, not a QEventLoop, whose exec returns at once for good
+// after a quit or an exit called outside exec.
 bool runEvents(int fd, std::optional<std::chrono::milliseconds> timeout)
 {
     if (!canRunEvents())
@@ -137,8 +138,8 @@ bool interruptPending()
     return true;
 }
 
-// Sends SIGINT to this thread in a few milliseconds, when readline waits for input again; false
-// where Python does not handle SIGINT, so that no KeyboardInterrupt can come of it.
+// Sends SIGINT to Python's main thread in a few milliseconds, when readline waits for input again;
+// false where Python does not handle SIGINT, so that no KeyboardInterrupt can come of it.
 bool interruptSoon()
 {
     struct sigaction current {};
@@ -163,8 +164,8 @@ bool interruptSoon()
 // a SIGINT that interrupts its own wait for input (select in the readline module, read in stdio)
 // and runs the hook after every wait, an interrupted one too (errno then is EINTR). So while SIGINT
 // is pending the hook returns at once, and a SIGINT that came elsewhere (while the hook ran the
-// events, or turned into KeyboardInterrupt in a callback) is sent again, to interrupt the next wait.
-// The hook waits on stdin only when it is a terminal: a pipe's lines may wait in stdio's buffer.
+// events, or turned into KeyboardInterrupt in a callback) is sent again, to interrupt the next wait;
+// a handler of one's own for SIGINT that raises then runs twice.
 void runForPrompt(bool waitInterrupted)
 {
     try {
@@ -189,9 +190,10 @@ bool hasInput(int fd)
     return poll(&input, 1, 0) > 0;
 }
 
-// Python's input hook: called with the lock released by readline, held by some other callers.
-// Readline runs it after a wait that found input too: it returns at once then, as input that a
-// Ctrl-C discards before readline reads it would leave readline waiting where no SIGINT reaches.
+// Python's input hook: called with the lock released by readline, held by some other callers. It
+// waits on stdin only when that is a terminal, as a pipe's lines may wait in stdio's buffer. Readline
+// runs it after a wait that found input too: it returns at once then, as input that a Ctrl-C
+// discards before readline reads it would leave readline waiting where no SIGINT reaches.
 int inputHook()
 {
     const bool waitInterrupted = errno == EINTR;
