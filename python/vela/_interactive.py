@@ -37,9 +37,17 @@ def _prompt_hook(context: Any) -> None:
 
 
 def _kernel_loop(kernel: Any) -> None:
-    """A Jupyter kernel: Qt's events for one poll interval. The kernel's messages and cells run on
-    its own asyncio loop, which calls this again a millisecond after it returns."""
-    if not _run_events(timeout=kernel._poll_interval):
+    """A Jupyter kernel: Qt's events until a message comes to the kernel's shell socket or the
+    kernel's poll interval has passed. Its cells and messages run on the kernel's own asyncio loop,
+    which calls this again a millisecond after it returns."""
+    import zmq
+
+    shell = kernel.shell_stream
+    # Messages that came meanwhile go to the kernel's queue first; reading them also lets ZeroMQ's
+    # descriptor, which tells of changes only, tell of the next one.
+    if shell.flush(zmq.POLLIN):
+        return
+    if not _run_events(shell.socket.getsockopt(zmq.FD), kernel._poll_interval):
         time.sleep(kernel._poll_interval)  # no application yet: no events, and no busy loop
 
 
