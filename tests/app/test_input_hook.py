@@ -6,12 +6,12 @@ import time
 import pytest
 
 import vela
+from support.livewindow import script
 from support.process import environment, output_lines
 from support.terminal import terminal
 
 PROMPT = ">>> "
 INTERRUPTED = "KeyboardInterrupt\r\n" + PROMPT
-LIVE_WINDOW = "import vela; from support.livewindow import show; app, engine, root, timer = show()"
 
 
 @pytest.fixture(params=["readline", "stdio"])
@@ -28,7 +28,7 @@ def line_reader(request, tmp_path):
 def prompt(line_reader):
     """Python's prompt after a script made the live window (support/livewindow.py), once the window
     has shown its first colour while the prompt waited."""
-    with terminal(["-i", "-c", LIVE_WINDOW], env=line_reader) as shell:
+    with terminal(["-i", "-c", script()], env=line_reader) as shell:
         shell.expect_exact(PROMPT)
         shell.expect_exact("shows #0000ff")
         yield shell
@@ -42,6 +42,9 @@ def type_line(shell, line):
 def test_a_property_written_at_the_prompt_shows_while_it_waits(prompt):
     type_line(prompt, "root.fill = 'red'")
     prompt.expect_exact("shows #ff0000")
+    # QML's animations run meanwhile.
+    type_line(prompt, "root.fadeTo('white')")
+    prompt.expect_exact("shows #ffffff")
     # A Python thread runs meanwhile: the wait released the interpreter lock.
     type_line(prompt, "import threading, time")
     type_line(prompt, "threading.Thread(target=lambda: (time.sleep(0.2), vela.QTimer.single_shot(0, "

@@ -9,17 +9,15 @@ import pytest
 from PIL import Image
 
 import vela
+from support.livewindow import script
 from support.process import TESTS, environment, output_lines
 from support.terminal import terminal
-
-LIVE_WINDOW = "from support.livewindow import show; app, engine, root, timer = show({})"
-
 
 def test_gui_vela_keeps_a_window_live_at_ipythons_prompt(tmp_path):
     with terminal(["-m", "IPython", "--no-banner", "--colors=NoColor", "--no-confirm-exit",
                    "--HistoryManager.hist_file=:memory:"], env={"IPYTHONDIR": str(tmp_path)}) as shell:
         shell.expect_exact("In [1]:")
-        shell.sendline("import vela; " + LIVE_WINDOW.format(""))
+        shell.sendline(script())
         shell.expect_exact("In [2]:")
         shell.sendline("%gui vela")
         shell.expect_exact("In [3]:")
@@ -59,7 +57,7 @@ def printed(messages):
 
 
 def test_gui_vela_keeps_a_window_live_between_a_kernels_cells_and_snapshots_show_inline(kernel):
-    kernel("import vela\n%gui vela\nshown = []\n" + LIVE_WINDOW.format("shown.append"))
+    kernel("import vela\n%gui vela\nshown = []\n" + script("shown.append"))
     kernel("root.fill = 'red'")
     # Cells run no events: the timer's grab that sees the new colour comes between them.
     deadline = time.monotonic() + 30

@@ -8,5 +8,7 @@ Window {
     visible: true
     property alias fill: box.color
     function quitApp() { Qt.quit() }
+    function fadeTo(colour) { fade.to = colour; fade.start() }
     Rectangle { id: box; anchors.fill: parent; color: "blue" }
+    ColorAnimation { id: fade; target: box; property: "color"; duration: 300 }
 }

@@ -28,3 +28,9 @@ def show(report=print):
     timer.timeout.connect(grab)
     timer.start()
     return app, engine, root, timer
+
+
+def script(report="print"):
+    """The line that makes the live window in a child interpreter (app, engine, root and timer),
+    handing its reports to report, the name of a callable there."""
+    return f"import vela; from support.livewindow import show; app, engine, root, timer = show({report})"
