@@ -8,7 +8,7 @@ from support.scenes import load
 
 def show(report=print):
     """The application, the engine, its window and the timer, which calls report with each new
-    report (print flushes, so that a terminal shows it at once)."""
+    colour the window shows, as "shows #rrggbb" (a terminal's print shows it at once)."""
     app = vela.QGuiApplication([])
     engine, root = load("live.qml", engine=True)
     shown = []
