@@ -14,3 +14,6 @@ from ._native import Reloader, watch  # noqa: E402,F401
 from ._object import Object, Slot  # noqa: E402,F401
 from ._asyncio import EventLoop, run  # noqa: E402,F401
 from ._native import ArrayModel, ListModel  # noqa: E402,F401
+from ._interactive import Snapshot, register_integrations as _register_integrations  # noqa: E402,F401
+
+_register_integrations()

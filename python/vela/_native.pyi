@@ -5,6 +5,7 @@ from os import PathLike
 from typing import Any, SupportsIndex, overload
 
 import numpy
+import numpy.typing
 
 import vela_
 from vela_ import _BindingType
@@ -149,6 +150,16 @@ def js(value: Any) -> vela_.Variant:
 def define_class(cls: type, /) -> None: ...
 def register_type(cls: type, uri: str, major: int, minor: int, name: str | None = None) -> int: ...
 def register_singleton(object: vela_.QObject | Callable[[], vela_.QObject], uri: str, major: int, minor: int, name: str) -> int: ...
+
+# Interactive use.
+
+def run_events(fd: int | None = None, timeout: float | None = None) -> bool:
+    """Runs Qt's events until the file descriptor fd has input to read or timeout seconds have
+    passed; False, at once, where no events can run (no QGuiApplication, another thread, inside exec
+    or a callback). SystemExit or KeyboardInterrupt of a callback, or a signal handler's error, ends
+    it and is raised."""
+def encode_png(image: numpy.typing.ArrayLike) -> bytes:
+    """The PNG file of an image array (shapes and channels as vela takes images), as bytes."""
 
 # Models for QML views.
 

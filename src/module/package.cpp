@@ -1,6 +1,8 @@
 // The native module of the vela package: Python classes QML uses, the application engine, values
-// QML sees as JavaScript values, item models. It links the core library that vela_ links, so
-// objects pass between the two modules unchanged; vela_ is imported first for its classes.
+// QML sees as JavaScript values, item models, Qt's events while Python waits for input, PNG
+// pictures. It links the core library that vela_ links, so objects pass between the two modules
+// unchanged; vela_ is imported first for its classes.
+#include "app/inputhook.h"
 #include "models/models.h"
 #include "package/descriptors.h"
 #include "package/engine.h"
@@ -8,6 +10,7 @@
 #include "package/listproperty.h"
 #include "package/loopwakeup.h"
 #include "package/objectclass.h"
+#include "package/png.h"
 #include "package/pythonobject.h"
 #include "package/qmltypes.h"
 #include "package/reloader.h"
@@ -32,6 +35,8 @@ PYBIND11_MODULE(_native, module)
     vela::registerLoopWakeup(module);
     vela::registerModels(module);
     vela::registerPlot(module);
+    vela::registerPng(module);
+    vela::registerInputHook(module);
     // The Qt the module runs on, as its libraries tell.
     module.attr("qt_version") = qVersion();
 }

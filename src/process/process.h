@@ -97,8 +97,8 @@ struct Process {
     std::atomic<bool> pythonClosed{false};
 
     // Errors raised in calls from Qt (convert/errors.cpp): the handler that claims an error no bound
-    // call waits for (the event loop takes SystemExit). Set at module init; read with the
-    // interpreter lock held.
+    // call waits for (the event loop takes SystemExit). Set at module init, and for its length by a
+    // wait for input (app/inputhook.cpp); read with the interpreter lock held.
     bool (*uncaughtErrorHandler)(pybind11::error_already_set &error) = nullptr;
 
     // Conversions (convert/conversions.cpp, convert/registry.cpp, convert/readers.cpp). Filled at
@@ -129,9 +129,9 @@ struct Process {
     std::mutex heldReferencesMutex;
     std::unordered_multimap<const QObject *, const HeldReference *> heldReferences;
 
-    // The event loop (app/application.cpp), on the application's thread with the interpreter lock
-    // held: the depth of event loops that exec runs, and the error that ends the loop, which exec
-    // raises again.
+    // The event loop (app/application.cpp, app/inputhook.cpp), on the application's thread with the
+    // interpreter lock held: the depth of event loops that exec and the waits for input run, and
+    // the error that ends exec's loop, which exec raises again.
     int loopDepth = 0;
     std::unique_ptr<pybind11::error_already_set> loopError;
 

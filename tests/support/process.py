@@ -10,9 +10,9 @@ TESTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TIMEOUT = 60
 
 
-def start(args, python=sys.executable, env=None, cwd=TESTS):
-    """Starts the interpreter python with args, its output read as text. The interpreter of the
-    tests is given their import path; another one (a virtual environment's) sees only what it has
+def environment(python=sys.executable, env=None):
+    """The environment of a child interpreter python, with env added. The interpreter of the tests
+    is given their import path; another one (a virtual environment's) sees only what it has
     installed."""
     environment = dict(os.environ)
     if python == sys.executable:
@@ -20,8 +20,13 @@ def start(args, python=sys.executable, env=None, cwd=TESTS):
     else:
         environment.pop("PYTHONPATH", None)
     environment.update(env or {})
+    return environment
+
+
+def start(args, python=sys.executable, env=None, cwd=TESTS):
+    """Starts the interpreter python with args (see environment), its output read as text."""
     return subprocess.Popen([python, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                            env=environment, cwd=cwd)
+                            env=environment(python, env), cwd=cwd)
 
 
 def run(args, timeout=TIMEOUT, **options):
