@@ -2,9 +2,9 @@
 # Installs the Debian packages the build and the tests need, for Qt 5 and Qt 6, and any named as
 # arguments, when any is missing.
 set -e
-PACKAGES="cmake g++ make qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtdeclarative5-private-dev qtquickcontrols2-5-dev libqt5svg5-dev \
+PACKAGES="cmake g++ make qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtdeclarative5-private-dev qtdeclarative5-dev-tools qtquickcontrols2-5-dev libqt5svg5-dev \
   qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2 qml-module-qtquick-templates2 \
-  qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev qt6-svg-dev libgl-dev \
+  qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev qt6-declarative-dev-tools qt6-svg-dev libgl-dev \
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick \
   qml6-module-qtquick-window qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts \
   pybind11-dev python3-dev python3-numpy python3-pytest python3-pytest-xdist python3-hypothesis python3-pil \

@@ -1,9 +1,12 @@
 """python3 -m vela scene.qml [--style NAME] [--import-path DIR] [--screenshot out.png] [--watch]
+python3 -m vela --qmltypes MODULE OUTDIR
 
 Shows a QML file with the vela types available: an Item root in a view, a Window or
 ApplicationWindow root as the window it is. A scene that fails to load makes the runner print its
 load errors and exit with status 1. With --watch, saving a QML file under the scene's folder or an
-import path shows the new scene in the same window.
+import path shows the new scene in the same window. With --qmltypes, imports the Python module
+MODULE (a dotted name or a .py file) and writes the QML modules it registered into OUTDIR, for QML
+tools.
 """
 import argparse
 import os
@@ -81,16 +84,48 @@ def show_window(app, source, import_paths, args):
     return app.exec()
 
 
+def write_qmltypes(module, outdir):
+    """Imports the module, then writes the QML modules its import registered."""
+    import importlib
+    import runpy
+
+    from . import _qmltypes
+
+    # The module's own imports are found beside it, as when it runs as a program.
+    if module.endswith(".py"):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(module)))
+        runpy.run_path(module)
+    else:
+        sys.path.insert(0, os.getcwd())
+        importlib.import_module(module)
+    folders = _qmltypes.write(outdir)
+    if not folders:
+        print("vela: importing %s registered no QML types" % module, file=sys.stderr)
+        return 1
+    for folder in folders:
+        print("wrote", folder)
+    return 0
+
+
 def main(argv=None):
-    parser = argparse.ArgumentParser(prog="python3 -m vela", description="Show a QML file.")
+    parser = argparse.ArgumentParser(prog="python3 -m vela",
+                                     description="Show a QML file, or describe the QML types a Python module registers.")
     parser.add_argument("--version", action="version", version="vela on Qt " + vela.qt_version)
-    parser.add_argument("qml", help="the QML file to show")
+    parser.add_argument("qml", nargs="?", help="the QML file to show")
     parser.add_argument("--style", help="the Qt Quick Controls 2 style")
     parser.add_argument("--import-path", action="append", default=[], help="a folder of QML modules")
     parser.add_argument("--screenshot", help="render for a moment, write a PNG and exit")
     parser.add_argument("--watch", action="store_true",
                         help="show the scene again whenever a QML file under its folder or an import path is saved")
+    parser.add_argument("--qmltypes", nargs=2, metavar=("MODULE", "OUTDIR"),
+                        help="import the Python module MODULE (a dotted name or a .py file) and write the QML "
+                             "modules it registers into OUTDIR: a qmldir and a .qmltypes file each, for qmllint, "
+                             "qmlls and Qt Creator")
     args = parser.parse_args(argv)
+    if args.qmltypes:
+        return write_qmltypes(*args.qmltypes)
+    if args.qml is None:
+        parser.error("give the QML file to show, or --qmltypes MODULE OUTDIR")
 
     if args.style:
         vela_.QQuickStyle.set_style(args.style)

@@ -14,6 +14,7 @@
 #include "package/pythonobject.h"
 #include "package/qmltypes.h"
 #include "package/reloader.h"
+#include "package/typeinfo.h"
 #include "plot/plot.h"
 
 #include <QtGlobal>
@@ -27,6 +28,7 @@ PYBIND11_MODULE(_native, module)
     vela::registerListProperties(module);
     vela::registerObjectClasses(module);
     vela::registerQmlTypes(module);
+    vela::registerTypeInfo(module);
     vela::registerReloader(module);
     vela::registerEngine(module);
     vela::registerJsValues(module);

@@ -154,6 +154,7 @@ int registerType(py::handle cls, const std::string &uri, int major, int minor, p
     const int id = QQmlPrivate::qmlregister(QQmlPrivate::TypeRegistration, &type);
     if (id < 0)
         throw std::runtime_error("vela.register_type: QML refused " + element + " in " + uri);
+    process().qmlRegistrations.push_back({type.uri, major, minor, type.elementName, type.metaObject, false});
     return id;
 }
 
@@ -225,6 +226,7 @@ int registerSingleton(py::handle object, const std::string &uri, int major, int 
     const int id = QQmlPrivate::qmlregister(QQmlPrivate::SingletonRegistration, &api);
     if (id < 0)
         throw std::runtime_error("vela.register_singleton: QML refused " + name + " in " + uri);
+    process().qmlRegistrations.push_back({api.uri, major, minor, api.typeName, meta, true});
     return id;
 }
 

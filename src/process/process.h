@@ -80,6 +80,17 @@ struct QueuedShot {
     std::shared_ptr<Carried> function; // shared, so that handing it to a timer needs no lock
 };
 
+// One type or singleton registered for QML, as QML tools are told of it; the meta-object of a
+// singleton made by a factory that is no class is null.
+struct QmlRegistration {
+    QByteArray uri;
+    int major;
+    int minor;
+    QByteArray name;
+    const QMetaObject *meta;
+    bool singleton;
+};
+
 struct Process {
     // Entering Python (convert/python.cpp). Set once, by the first step of shutDown
     // (app/shutdown.cpp): from then on no Qt code enters Python. Read on any thread without a lock.
@@ -153,9 +164,11 @@ struct Process {
     // QML made for its base __init__ to take; null otherwise.
     Adoption qmlAdoption;
 
-    // QML registrations (package/qmltypes.cpp, package/engine.cpp), with the interpreter lock held,
-    // kept for the process's life as QML may use them until it ends: the strings QML is handed as
-    // const char *, the singleton instances, and vela.QmlError, which the package's init creates.
+    // QML registrations (package/qmltypes.cpp, package/engine.cpp, package/typeinfo.cpp), with the
+    // interpreter lock held, kept for the process's life as QML may use them until it ends: what was
+    // registered, the strings QML is handed as const char *, the singleton instances, and
+    // vela.QmlError, which the package's init creates.
+    std::vector<QmlRegistration> qmlRegistrations;
     std::deque<QByteArray> qmlRegistrationStrings;
     std::vector<pybind11::object> qmlSingletons;
     pybind11::object qmlErrorClass;
