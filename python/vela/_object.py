@@ -52,15 +52,29 @@ def Slot(*types, result=None):
     is printed with its traceback."""
 
     def declare(function):
+        names = _parameter_names(function, len(types))
         if inspect.iscoroutinefunction(function):
             if result is not None:
                 raise TypeError(f"{function.__qualname__}: an async slot gives QML no result; emit a signal "
                                 f"with it when it is ready, and leave out result=")
             function = _starting_task(function)
-        function._vela_slot = (types, result)
+        function._vela_slot = (types, result, names)
         return function
 
     return declare
+
+
+def _parameter_names(function, count):
+    """The names of a method's parameters after self, which QML tools show; none where they do not
+    match the declared types one to one."""
+    try:
+        parameters = list(inspect.signature(function).parameters.values())[1:]
+    except (TypeError, ValueError):
+        return ()
+    positional = (inspect.Parameter.POSITIONAL_ONLY, inspect.Parameter.POSITIONAL_OR_KEYWORD)
+    if len(parameters) != count or any(parameter.kind not in positional for parameter in parameters):
+        return ()
+    return tuple(parameter.name for parameter in parameters)
 
 
 # The tasks of async slots, kept until they end: asyncio holds only weak references to tasks.

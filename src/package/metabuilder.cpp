@@ -28,6 +28,7 @@ const QMetaObject *buildMetaObject(const MetaDescription &description)
         builder.addSignal(signal.signature).setParameterNames(signal.parameterNames);
     for (const MetaDescription::Slot &slot : description.slotList) {
         QMetaMethodBuilder method = builder.addSlot(slot.signature);
+        method.setParameterNames(slot.parameterNames);
         if (!slot.returnType.isEmpty())
             method.setReturnType(slot.returnType);
     }

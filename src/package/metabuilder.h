@@ -18,6 +18,7 @@ struct MetaDescription {
     struct Slot {
         QByteArray signature;
         QByteArray returnType; // empty for none
+        QList<QByteArray> parameterNames; // empty, or one per parameter
     };
     struct Property {
         QByteArray name;

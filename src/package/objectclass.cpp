@@ -289,7 +289,10 @@ void ClassDefinition::addSlots()
             if (!declared[1].is_none())
                 method.result = resolve(declared[1]);
         }, [&] { return "in the slot " + where(name); });
-        description_.slotList.push_back({signature(method.name, method.parameters), method.result.typeName});
+        QList<QByteArray> names;
+        for (py::handle parameter : py::tuple(declared[2]))
+            names.append(QByteArray::fromStdString(py::str(parameter)));
+        description_.slotList.push_back({signature(method.name, method.parameters), method.result.typeName, names});
         addMethod(std::move(method));
     }
 }

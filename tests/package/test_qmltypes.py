@@ -129,7 +129,7 @@ DESCRIBED = [
      'Property {\n            name: "books"\n            type: "QObject"\n            isList: true\n            isReadonly: true\n            notify: "booksChanged"\n        }'),
     ('Signal {\n            name: "finished"\n            Parameter { name: "name"; type: "string" }\n            Parameter { name: "n"; type: "int" }\n        }',
      'Signal {\n            name: "finished"\n            Parameter { name: "name"; type: "QString" }\n            Parameter { name: "n"; type: "int" }\n        }'),
-    ('Method {\n            name: "twice"\n            type: "int"\n            Parameter { type: "int" }\n        }',) * 2,
+    ('Method {\n            name: "twice"\n            type: "int"\n            Parameter { name: "n"; type: "int" }\n        }',) * 2,
     ('Method { name: "make"; type: "Helper*" }', 'Method { name: "make"; type: "Helper"; isPointer: true }'),
     ('exports: ["Demo/Settings 1.0"]\n        isCreatable: false\n        isSingleton: true',) * 2,
 ]
