@@ -66,7 +66,6 @@ class EventLoop(asyncio.SelectorEventLoop):
         self._check_running()
         self._set_coroutine_origin_tracking(self._debug)
         old_agen_hooks = sys.get_asyncgen_hooks()
-        make_application()
         wakeup = self._wakeup = _native.LoopWakeup(self)
         try:
             self._thread_id = threading.get_ident()

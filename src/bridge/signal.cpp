@@ -174,10 +174,13 @@ py::object awaitEmission(const Signal &self)
     });
     py::object future = loop.attr("create_future")();
     auto connections = std::make_shared<std::vector<SignalConnection>>();
-    auto settle = [asyncio, loop, future, connections](py::object method, py::object value) {
+    auto disconnect = [connections] {
         for (const SignalConnection &connection : *connections)
             delete connection.target.data();
         connections->clear();
+    };
+    auto settle = [asyncio, loop, future, disconnect](py::object method, py::object value) {
+        disconnect();
         py::object settleNow = py::cpp_function([future, method](py::object value) {
             if (!future.attr("done")().cast<bool>())
                 future.attr(method)(value);
@@ -195,13 +198,9 @@ py::object awaitEmission(const Signal &self)
         settle(py::str("set_result"), emissionResult(args));
     })));
     connections->push_back(connect(Signal{self.object, destroyed}, py::cpp_function([settle, deleted](py::args) {
-        settle(py::str("set_exception"), py::module_::import("builtins").attr("RuntimeError")(deleted));
+        settle(py::str("set_exception"), py::reinterpret_borrow<py::object>(PyExc_RuntimeError)(deleted));
     })));
-    future.attr("add_done_callback")(py::cpp_function([connections](py::handle) {
-        for (const SignalConnection &connection : *connections)
-            delete connection.target.data();
-        connections->clear();
-    }));
+    future.attr("add_done_callback")(py::cpp_function([disconnect](py::handle) { disconnect(); }));
     return future.attr("__await__")();
 }
 
